@@ -1,0 +1,28 @@
+#pragma once
+
+#include "exchange/importresult.h"
+#include "exchange/mspdidocument.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+// Reads a Microsoft Project XML file into plain records (see MspdiDocument).
+//
+// The reader is a conforming streaming XML reader: whatever precedes the root
+// element (declaration, comments, a byte-order mark) is allowed, the root must
+// be "Project", its lists are found by element name in any order and a missing
+// list is empty; entities are resolved and all the text of an element is
+// joined. A document type declaration is refused, so no DTD or external entity
+// is ever loaded. Namespaces are ignored: elements match by local name.
+//
+// An unreadable file, a document that is not well-formed XML or a root other
+// than "Project" gives an error and no records.
+class XMLTree
+{
+public:
+    static ImportResult<MspdiDocument> parseXMLFile(const QString &path);
+    static ImportResult<MspdiDocument> parseXMLData(const QByteArray &data);
+    static ImportResult<MspdiDocument> parseXMLDevice(QIODevice *device);
+};

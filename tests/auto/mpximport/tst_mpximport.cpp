@@ -1,0 +1,269 @@
+#include "exchange/mpxdocument.h"
+#include "exchange/mpxreader.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+QString corpusDir()
+{
+    return QStringLiteral(KP_SHARED_DIR "/corpus/mpx");
+}
+
+} // namespace
+
+class tst_MpxImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void fields_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("plain") << "70,Design,1"
+                               << "," << QStringList{"70", "Design", "1"};
+        QTest::newRow("quoted name with commas")
+            << "70,\"Design, build, test\",2"
+            << "," << QStringList{"70", "Design, build, test", "2"};
+        QTest::newRow("doubled quotes") << "70,\"say \"\"hi\"\"\",3"
+                                        << "," << QStringList{"70", "say \"hi\"", "3"};
+        QTest::newRow("quote inside a field is literal")
+            << "70,5\" pipe,4"
+            << "," << QStringList{"70", "5\" pipe", "4"};
+        QTest::newRow("empty fields kept") << "70,,x,"
+                                           << "," << QStringList{"70", "", "x", ""};
+        QTest::newRow("semicolon separator")
+            << "70;\"a;b\";Di 07.01.03;1,5"
+            << ";" << QStringList{"70", "a;b", "Di 07.01.03", "1,5"};
+        QTest::newRow("unterminated quote") << "70,\"abc,d"
+                                            << "," << QStringList{"70", "abc,d"};
+        QTest::newRow("quoted predecessors") << "70,\"10FS+1d,9\""
+                                             << "," << QStringList{"70", "10FS+1d,9"};
+    }
+    void fields()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, separator);
+        QFETCH(QStringList, expected);
+        QCOMPARE(MpxReader::splitFields(line, separator.at(0)), expected);
+    }
+
+    void decoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("UTF-8") << QByteArray("\xD0\xA1\xD1\x82 \xE2\x82\xAC")
+                               << QStringLiteral("\u0421\u0442 \u20ac");
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBFMPX") << QStringLiteral("MPX");
+        QTest::newRow("Windows-1252 pound") << QByteArray("\xA3"
+                                                          "0.00")
+                                            << QStringLiteral("\u00a30.00");
+        QTest::newRow("Windows-1252 euro and quotes")
+            << QByteArray("\x80 \x93x\x94 \x81") << QStringLiteral("\u20ac \u201cx\u201d \u0081");
+        QTest::newRow("ASCII") << QByteArray("MPX,a") << QStringLiteral("MPX,a");
+    }
+    void decoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(MpxReader::decode(bytes), expected);
+    }
+
+    void records_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QStringList>("last");
+        QTest::newRow("CRLF") << QByteArray("MPX,P,4.0,ANSI\r\n70,a,b\r\n") << "," << 2
+                              << QStringList{"70", "a", "b"};
+        QTest::newRow("LF, no final newline")
+            << QByteArray("MPX,P,4.0,ANSI\n\n70,a") << "," << 2 << QStringList{"70", "a"};
+        QTest::newRow("CR only") << QByteArray("MPX,P\r30,x\r70,a\r") << "," << 3
+                                 << QStringList{"70", "a"};
+        QTest::newRow("semicolon") << QByteArray("MPX;P;4,0;ANSI\r\n70;a,b;\"c;d\"\r\n") << ";" << 2
+                                   << QStringList{"70", "a,b", "c;d"};
+        QTest::newRow("header alone") << QByteArray("MPX") << "," << 1 << QStringList{"MPX"};
+    }
+    void records()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, separator);
+        QFETCH(int, records);
+        QFETCH(QStringList, last);
+        const ImportResult<MpxFile> file = MpxReader::readData(bytes);
+        QVERIFY(file.ok());
+        QCOMPARE(file.value().separator, separator.at(0));
+        QCOMPARE(file.value().records.size(), records);
+        QCOMPARE(file.value().records.last(), last);
+    }
+
+    void refuses_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("XML") << QByteArray("<?xml version=\"1.0\"?><Project/>");
+        QTest::newRow("letter as separator") << QByteArray("MPXA,b\n");
+        QTest::newRow("quote as separator") << QByteArray("MPX\"b\n");
+    }
+    void refuses()
+    {
+        QFETCH(QByteArray, bytes);
+        const ImportResult<MpxFile> file = MpxReader::readData(bytes);
+        QVERIFY(!file.ok());
+        QVERIFY(!file.error().message.isEmpty());
+    }
+
+    void unreadableFile()
+    {
+        const QString path = QDir::temp().filePath(QStringLiteral("kp-no-such-file.mpx"));
+        const ImportResult<MpxFile> file = MpxReader::readFile(path);
+        QVERIFY(!file.ok());
+        QVERIFY(file.error().message.contains(path));
+    }
+
+    // The layout records place the values; short lines and missing records
+    // leave them absent.
+    void document()
+    {
+        const QByteArray bytes = "MPX,Microsoft Project for Windows,4.0,ANSI\r\n"
+                                 "12,1,1,480,/,:,,,9\r\n"
+                                 "20,Standard,0,1,1,1,,1\r\n"
+                                 "20,Night,1,1,1,1,1,1,1\r\n"
+                                 "30,Plan,Co,Boss,Standard,Tue 07/01/03,Tue 18/03/03\r\n"
+                                 "41,40,1,49\r\n"
+                                 "50,1,\"Smith, Ann\",1\r\n"
+                                 "50,2\r\n"
+                                 "61,90,1,50,51,44,98\r\n"
+                                 "70,1,\"Design, phase 1\",Tue 07/01/03,Thu 09/01/03,55%,10\r\n"
+                                 "70,2,Build\r\n";
+        const ImportResult<MpxFile> file = MpxReader::readData(bytes);
+        QVERIFY(file.ok());
+        const MpxDocument document = MpxDocument::fromFile(file.value());
+        QVERIFY(document.hasCalendar);
+        QCOMPARE(document.weekDays[0], std::optional<bool>(false));
+        QCOMPARE(document.weekDays[1], std::optional<bool>(true));
+        QCOMPARE(document.weekDays[4], std::optional<bool>()); // empty field
+        QCOMPARE(document.weekDays[5], std::optional<bool>(true));
+        QCOMPARE(document.weekDays[6], std::optional<bool>()); // short line
+        QCOMPARE(document.dateOrder, std::optional<int>(1));
+        QVERIFY(document.hasProjectRecord);
+        QCOMPARE(document.projectName, std::optional<QString>(QStringLiteral("Plan")));
+        QCOMPARE(document.projectStart, std::optional<QString>(QStringLiteral("Tue 07/01/03")));
+        QCOMPARE(document.resourceNames,
+                 (QList<std::optional<QString>>{QStringLiteral("Smith, Ann"), std::nullopt}));
+        QCOMPARE(document.tasks.size(), 2);
+        const MpxTaskRecord &first = document.tasks.at(0);
+        QCOMPARE(first.name, std::optional<QString>(QStringLiteral("Design, phase 1")));
+        QCOMPARE(first.finish, std::optional<QString>(QStringLiteral("Thu 09/01/03")));
+        QCOMPARE(first.percentComplete, std::optional<QString>(QStringLiteral("55%")));
+        QCOMPARE(first.uniqueId, std::optional<QString>(QStringLiteral("10")));
+        const MpxTaskRecord &second = document.tasks.at(1);
+        QCOMPARE(second.name, std::optional<QString>(QStringLiteral("Build")));
+        QVERIFY(!second.start && !second.finish && !second.percentComplete);
+
+        const MpxDocument bare =
+            MpxDocument::fromFile(MpxReader::readData("MPX,x\n70,a,b\n").value());
+        QVERIFY(!bare.hasCalendar && !bare.dateOrder && !bare.hasProjectRecord);
+        QCOMPARE(bare.tasks.size(), 1);
+        QVERIFY(!bare.tasks.at(0).name); // no "61": nothing is placed
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("expected"); // yyyy-MM-dd, empty: unusable
+        QTest::newRow("0 month/day/year") << "02/03/2017" << 0 << "2017-02-03";
+        QTest::newRow("1 day/month/year") << "03/02/2017" << 1 << "2017-02-03";
+        QTest::newRow("2 year/month/day") << "17/02/03" << 2 << "2017-02-03";
+        QTest::newRow("weekday and two-digit year") << "Tue 07/01/03" << 1 << "2003-01-07";
+        QTest::newRow("German weekday and dots") << "Di 07.01.03" << 1 << "2003-01-07";
+        QTest::newRow("time after") << "Thu 02/12/04 08:00" << 1 << "2004-12-02";
+        QTest::newRow("12-hour time") << "08/21/2013 9:00 AM" << 0 << "2013-08-21";
+        QTest::newRow("month name") << "14 November 2005 08:00" << 1 << "2005-11-14";
+        QTest::newRow("month name first") << "November 14, 2005" << 0 << "2005-11-14";
+        QTest::newRow("short month name") << "Wed 25 Mar '98" << 1 << "1998-03-25";
+        QTest::newRow("year 1999 from 99") << "12/31/99" << 0 << "1999-12-31";
+        QTest::newRow("wrong order") << "08/21/2013" << 1 << "";
+        QTest::newRow("impossible day") << "31/02/2003" << 1 << "";
+        QTest::newRow("NA") << "NA" << 0 << "";
+        QTest::newRow("empty") << "" << 0 << "";
+        QTest::newRow("two numbers") << "25/5" << 1 << "";
+        QTest::newRow("unknown order") << "02/03/2017" << -1 << "";
+        QTest::newRow("huge number") << "99999999999999/1/1" << 2 << "";
+    }
+    void dates()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, order);
+        QFETCH(QString, expected);
+        const std::optional<CalendarDate> date = parseMpxDate(text, order);
+        QCOMPARE(date.has_value(), !expected.isEmpty());
+        if (date)
+            QCOMPARE(date->format(QStringLiteral("%Y-%m-%d")), expected);
+    }
+
+    // Every file of the corpus reads, with as many records as python's csv
+    // module finds.
+    void corpusReads_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir dir(corpusDir());
+        if (!dir.exists())
+            QSKIP("The corpus folder ../shared/corpus/mpx is not beside the source tree.");
+        for (const QString &name : dir.entryList({QStringLiteral("*.mpx")}, QDir::Files))
+            QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    }
+    void corpusReads()
+    {
+        QFETCH(QString, path);
+        const ImportResult<MpxFile> file = MpxReader::readFile(path);
+        QVERIFY2(file.ok(), qPrintable(file.ok() ? QString() : file.error().message));
+        const QJsonObject expected = independentCounts().value(path).toObject();
+        if (expected.isEmpty())
+            QSKIP("python3 is not available for the independent count.");
+        const MpxDocument document = MpxDocument::fromFile(file.value());
+        QCOMPARE(document.tasks.size(), expected.value(u"rawTasks").toInt());
+        QCOMPARE(document.resourceNames.size(), expected.value(u"rawResources").toInt());
+    }
+
+private:
+    const QJsonObject &independentCounts()
+    {
+        if (!m_countsLoaded) {
+            m_countsLoaded = true;
+            const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+            if (python.isEmpty())
+                return m_counts;
+            const QDir dir(corpusDir());
+            QStringList arguments{
+                QStringLiteral(KP_SOURCE_DIR "/tests/auto/mpximport/count_mpx.py")};
+            for (const QString &name : dir.entryList({QStringLiteral("*.mpx")}, QDir::Files))
+                arguments << dir.filePath(name);
+            QProcess process;
+            process.start(python, arguments);
+            if (process.waitForFinished(120000) && process.exitCode() == 0)
+                m_counts = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+            else
+                qWarning() << "count_mpx.py failed:" << process.readAllStandardError();
+        }
+        return m_counts;
+    }
+
+    bool m_countsLoaded = false;
+    QJsonObject m_counts;
+};
+
+QTEST_GUILESS_MAIN(tst_MpxImport)
+#include "tst_mpximport.moc"
