@@ -1,0 +1,706 @@
+#include "model/kpproject.h"
+
+#include "model/kpressourceicons.h"
+#include "model/kpscheduler.h"
+#include "model/kpsnapshotwriter.h"
+#include "platform/fileservices.h"
+#include "scheduling/kpcurrencyformatter.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUuid>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcUndo, "keplan.undo")
+
+constexpr int kLastSlot = KPProject::kSnapshotSlots - 1;
+
+// A key no other project shares, even one created in the same second by
+// another copy of the application.
+QString newTmpSaveName()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("MMddHHmmss")) + u'-' +
+           QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+qint64 nowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The sequence of a snapshot is kept beside it: "<snapshot>.seq".
+QString sequencePath(const QString &snapshotPath)
+{
+    return snapshotPath + QStringLiteral(".seq");
+}
+
+const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+KPRessourceRecordPtr firstRessourceNamed(const KPRessourceList &list, const QString &name,
+                                         int depth)
+{
+    if (depth > KPRessourcesTree::maxDepth)
+        return nullptr;
+    for (const KPRessourceRecordPtr &record : list) {
+        if (!record)
+            continue;
+        if (const KPRessourceList *childs = record->childs()) {
+            if (KPRessourceRecordPtr found = firstRessourceNamed(*childs, name, depth + 1))
+                return found;
+        } else if (record->name() == name) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+bool containsRecord(const KPRessourceList &list, const KPRessourceRecordPtr &record, int depth)
+{
+    if (depth > KPRessourcesTree::maxDepth)
+        return false;
+    for (const KPRessourceRecordPtr &item : list) {
+        if (item == record)
+            return true;
+        if (item && item->childs() && containsRecord(*item->childs(), record, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+KPProject::KPProject(const QString &name, QObject *parent)
+    : KPProject(name, KPProjectServices::defaults(), parent)
+{
+}
+
+KPProject::KPProject(const QString &name, const KPProjectServices &services, QObject *parent)
+    : QObject(parent)
+    , m_projectName(name)
+    , m_projectComment(tr("Type your comment here"))
+    , m_projectRessourcesTree(name)
+    , m_hasBeenModified(true)
+    , m_tmpSaveName(newTmpSaveName())
+    , m_services(services)
+{
+    m_projectRessourcesTree.setIconProvider(m_services.iconProvider);
+}
+
+KPProject::KPProject(ForReading, const KPProjectServices &services)
+    : m_projectRessourcesTree(QString())
+    , m_services(services)
+    , m_suspended(1)
+{
+    m_projectRessourcesTree.setIconProvider(m_services.iconProvider);
+}
+
+KPProject::~KPProject() = default;
+
+std::unique_ptr<KPProject> KPProject::createForReading(const KPProjectServices &services)
+{
+    return std::unique_ptr<KPProject>(new KPProject(ForReading{}, services));
+}
+
+void KPProject::finishReading()
+{
+    m_suspended = 0;
+    m_pendingModification = false;
+    m_hasBeenModified = false;
+    m_current = -1;
+}
+
+void KPProject::setServices(const KPProjectServices &services)
+{
+    m_services = services;
+    m_projectRessourcesTree.setIconProvider(m_services.iconProvider);
+}
+
+// Properties --------------------------------------------------------------
+
+void KPProject::setName(const QString &name)
+{
+    m_projectName = name;
+    m_projectRessourcesTree.setName(name);
+    projectHasBeenModified();
+}
+
+void KPProject::setComment(const QString &comment)
+{
+    m_projectComment = comment;
+    projectHasBeenModified();
+}
+
+void KPProject::setBeginDate(const CalendarDate &date)
+{
+    if (date.isValid())
+        m_projectBeginDate = date.withTime(0, 0, 0);
+    projectHasBeenModified();
+}
+
+void KPProject::setEndDate(const CalendarDate &date)
+{
+    if (date.isValid()) {
+        m_projectEndDate = date.withTime(23, 59, 0);
+        if (const std::shared_ptr<KPScheduler> scheduler = m_services.scheduler)
+            scheduler->delCriticalPath(*this);
+    }
+    projectHasBeenModified();
+}
+
+bool KPProject::setBeginDateWithString(const QString &text, const QString &dateFormat)
+{
+    const std::optional<CalendarDate> date = CalendarDate::parse(text, dateFormat);
+    if (!date)
+        return false;
+    setBeginDate(*date);
+    return true;
+}
+
+bool KPProject::setEndDateWithString(const QString &text, const QString &dateFormat)
+{
+    const std::optional<CalendarDate> date = CalendarDate::parse(text, dateFormat);
+    if (!date)
+        return false;
+    setEndDate(*date);
+    return true;
+}
+
+void KPProject::setPassword(const QString &password)
+{
+    m_projectPassword = password;
+    projectHasBeenModified();
+}
+
+void KPProject::setColor(const std::optional<KPColor> &color)
+{
+    m_projectColor = color;
+    projectHasBeenModified();
+}
+
+void KPProject::setRessources(const KPRessourcesTree &tree, const KPRessourceRecordPtr &nobody)
+{
+    m_projectRessourcesTree = tree;
+    m_projectRessourcesTree.setIconProvider(m_services.iconProvider);
+    m_nobodyExists = nobody;
+}
+
+void KPProject::setStyles(const QVariantList &actionStyles, const QVariantList &linkStyles)
+{
+    m_styles = QVariantList{QVariant(actionStyles), QVariant(linkStyles)};
+}
+
+void KPProject::setCurrencySymbol(const QString &symbol)
+{
+    if (symbol.isNull())
+        return;
+    m_currencySymbol = symbol;
+    if (m_theFormatter)
+        m_theFormatter->setCurrencySymbol(symbol);
+}
+
+void KPProject::setFormatter(const std::shared_ptr<KPCurrencyFormatter> &formatter)
+{
+    if (!formatter)
+        return;
+    m_theFormatter = formatter;
+    m_theFormatter->setCurrencySymbol(m_currencySymbol);
+}
+
+// Lists -------------------------------------------------------------------
+
+void KPProject::adoptTask(const KPTaskPtr &task)
+{
+    if (!task->project())
+        task->setProject(this);
+}
+
+void KPProject::releaseTask(const KPTaskPtr &task)
+{
+    if (task->project() == this)
+        task->setProject(nullptr);
+}
+
+void KPProject::adoptDependency(const KPDependencyPtr &dependency)
+{
+    if (!dependency->project())
+        dependency->setProject(this);
+}
+
+void KPProject::releaseDependency(const KPDependencyPtr &dependency)
+{
+    if (dependency->project() == this)
+        dependency->setProject(nullptr);
+}
+
+void KPProject::addTaskToProject(const KPTaskPtr &task)
+{
+    // A task sits in a list once: twice would draw and count it twice.
+    if (!task || m_projectTasks.contains(task))
+        return;
+    m_projectTasks.append(task);
+    adoptTask(task);
+    projectHasBeenModified();
+}
+
+bool KPProject::addDependencyToProject(const KPDependencyPtr &dependency)
+{
+    if (!dependency)
+        return false;
+    for (const KPDependencyPtr &d : std::as_const(m_projectDependencies)) {
+        if (d->dependencyPrecedingTask() == dependency->dependencyPrecedingTask() &&
+            d->dependencyFollowingTask() == dependency->dependencyFollowingTask() &&
+            d->precedingTaskRessource() == dependency->precedingTaskRessource() &&
+            d->followingTaskRessource() == dependency->followingTaskRessource())
+            return false;
+    }
+    m_projectDependencies.append(dependency);
+    adoptDependency(dependency);
+    projectHasBeenModified();
+    return true;
+}
+
+void KPProject::addAlert(const KPAlertPtr &alert)
+{
+    if (alert)
+        m_projectAlerts.append(alert);
+}
+
+void KPProject::removeAlert(const KPAlertPtr &alert)
+{
+    m_projectAlerts.removeAll(alert);
+}
+
+void KPProject::addFileToProject(const QString &path)
+{
+    m_documentsAttached.append(path);
+}
+
+void KPProject::removeFileFromProject(qsizetype index)
+{
+    if (index >= 0 && index < m_documentsAttached.size())
+        m_documentsAttached.removeAt(index);
+}
+
+void KPProject::setProjectTasks(const KPTaskList &tasks)
+{
+    for (const KPTaskPtr &task : std::as_const(m_projectTasks))
+        releaseTask(task);
+    m_projectTasks.clear();
+    for (const KPTaskPtr &task : tasks) {
+        if (task) {
+            m_projectTasks.append(task);
+            adoptTask(task);
+        }
+    }
+}
+
+void KPProject::setProjectDependencies(const KPDependencyList &dependencies)
+{
+    for (const KPDependencyPtr &dependency : std::as_const(m_projectDependencies))
+        releaseDependency(dependency);
+    m_projectDependencies.clear();
+    for (const KPDependencyPtr &dependency : dependencies) {
+        if (dependency) {
+            m_projectDependencies.append(dependency);
+            adoptDependency(dependency);
+        }
+    }
+}
+
+// Deletion ----------------------------------------------------------------
+
+void KPProject::deleteTask(const KPTaskPtr &task)
+{
+    if (!task || task->isLocked() || !m_projectTasks.contains(task))
+        return;
+    m_projectTasks.removeAll(task);
+    releaseTask(task);
+    for (qsizetype i = m_projectDependencies.size() - 1; i >= 0; --i) {
+        const KPDependencyPtr d = m_projectDependencies.at(i);
+        if (d->dependencyPrecedingTask() == task || d->dependencyFollowingTask() == task) {
+            m_projectDependencies.removeAt(i);
+            releaseDependency(d);
+        }
+    }
+    tryToRemoveNobody();
+    Q_EMIT chartNeedsRedraw();
+    projectHasBeenModified();
+}
+
+bool KPProject::removeDependenciesOn(const KPTaskPtr &task, const KPRessourceRecordPtr &record)
+{
+    bool removed = false;
+    for (qsizetype i = m_projectDependencies.size() - 1; i >= 0; --i) {
+        const KPDependencyPtr d = m_projectDependencies.at(i);
+        if (d->isConformTo(task, record)) {
+            m_projectDependencies.removeAt(i);
+            releaseDependency(d);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+void KPProject::moveTaskOffRessource(const KPTaskPtr &task, const KPRessourceRecordPtr &record)
+{
+    if (task->taskRessources().size() > 1) {
+        task->removeRessource(record);
+        deleteDependencyForTask(task, record);
+        return;
+    }
+    const KPRessourceRecordPtr nobody = createNobody();
+    if (nobody == record)
+        return; // already on the nobody row: there is nowhere else to go
+    task->moveRemoveRessource(record, nobody);
+    updateDependencies(task, record, nobody);
+}
+
+void KPProject::deleteTaskForRessource(const KPTaskPtr &task,
+                                       const KPRessourceRecordPtr &selectedRow)
+{
+    if (!task || !selectedRow || task->isLocked() || !task->isRessourceUsedHere(selectedRow))
+        return;
+    if (task->taskRessources().size() == 1 && selectedRow == m_nobodyExists)
+        return;
+    // One change for the user, so one snapshot.
+    suspendSnapshots();
+    moveTaskOffRessource(task, selectedRow);
+    Q_EMIT ressourcesNeedReload();
+    Q_EMIT chartNeedsRedraw();
+    projectHasBeenModified();
+    resumeSnapshots();
+}
+
+void KPProject::deleteDependencyForTask(const KPTaskPtr &task, const KPRessourceRecordPtr &record)
+{
+    removeDependenciesOn(task, record);
+    projectHasBeenModified();
+}
+
+void KPProject::deleteDependency(const KPDependencyPtr &dependency)
+{
+    if (!dependency || !m_projectDependencies.removeOne(dependency))
+        return;
+    releaseDependency(dependency);
+    Q_EMIT chartNeedsRedraw();
+    projectHasBeenModified();
+}
+
+void KPProject::removingRessource(const KPRessourceRecordPtr &record)
+{
+    if (!record)
+        return;
+    suspendSnapshots();
+    const KPTaskList tasks = m_projectTasks;
+    for (const KPTaskPtr &task : tasks) {
+        if (task->isRessourceUsedHere(record))
+            moveTaskOffRessource(task, record);
+    }
+    resumeSnapshots();
+}
+
+bool KPProject::delRessourceByName(const QString &name)
+{
+    KPRessourceList &top = m_projectRessourcesTree.ressourcesTree();
+    const KPRessourceRecordPtr record = firstRessourceNamed(top, name, 0);
+    if (!record)
+        return false;
+    const bool isNobody = record == m_nobodyExists;
+    if (isNobody) {
+        // Tasks on no other row would be left on a row that is gone.
+        for (const KPTaskPtr &task : std::as_const(m_projectTasks)) {
+            if (task->isRessourceUsedHere(record) && task->taskRessources().size() == 1)
+                return false;
+        }
+    }
+    suspendSnapshots();
+    removingRessource(record);
+    KPRessourcesTree::deleteRecursiveItem(top, record);
+    if (isNobody)
+        m_nobodyExists = nullptr;
+    projectHasBeenModified();
+    resumeSnapshots();
+    return true;
+}
+
+void KPProject::updateDependencies(const KPTaskPtr &task, const KPRessourceRecordPtr &oldRecord,
+                                   const KPRessourceRecordPtr &newRecord)
+{
+    for (const KPDependencyPtr &d : std::as_const(m_projectDependencies)) {
+        if (d->isConformTo(task, oldRecord))
+            d->replaceRessource(oldRecord, newRecord, task);
+    }
+}
+
+// Resources ---------------------------------------------------------------
+
+void KPProject::addRessourceToProject(const KPRessourceRecordPtr &record)
+{
+    // The record itself goes in, not a copy; but only once.
+    if (!record || containsRecord(m_projectRessourcesTree.ressourcesTree(), record, 0))
+        return;
+    KPRessourceList &childs = m_projectRessourcesTree.rootChilds();
+    if (!KPRessourcesTree::insertNewElement(record, childs, childs.size()))
+        return;
+    projectHasBeenModified();
+}
+
+bool KPProject::isUsingRessource(const KPRessourceRecordPtr &record) const
+{
+    return record &&
+           KPRessourcesTree::isAlreadySet(record->name(), m_projectRessourcesTree.ressourcesTree());
+}
+
+KPRessourceRecordPtr KPProject::createNobody()
+{
+    if (m_nobodyExists)
+        return m_nobodyExists;
+    KPRessourceRecordPtr nobody = m_projectRessourcesTree.createNewRessource();
+    nobody->setName(QStringLiteral("Nobody"));
+    nobody->setValue(QStringLiteral("iconFile"), KPRessourceIcons::nobodyIndex);
+    nobody->removeValue(QStringLiteral("Icon"));
+    if (m_services.iconProvider) {
+        const KPImage image = m_services.iconProvider->iconForIndex(KPRessourceIcons::nobodyIndex);
+        if (!image.isNull())
+            nobody->setValue(QStringLiteral("Icon"), QVariant::fromValue(image));
+    }
+    KPRessourcesTree::insertNewElement(nobody, m_projectRessourcesTree.rootChilds(), 0);
+    m_nobodyExists = nobody;
+    return nobody;
+}
+
+void KPProject::tryToRemoveNobody()
+{
+    if (!m_nobodyExists)
+        return;
+    for (const KPTaskPtr &task : std::as_const(m_projectTasks)) {
+        if (task->isRessourceUsedHere(m_nobodyExists))
+            return;
+    }
+    KPRessourcesTree::deleteRecursiveItem(m_projectRessourcesTree.ressourcesTree(), m_nobodyExists);
+    m_nobodyExists = nullptr;
+    Q_EMIT ressourcesNeedReload();
+    Q_EMIT chartNeedsRedraw();
+}
+
+// Selection and dates -----------------------------------------------------
+
+KPSelectedObject KPProject::selectedObject() const
+{
+    for (const KPTaskPtr &task : m_projectTasks) {
+        if (task->isSelected())
+            return task;
+    }
+    for (const KPDependencyPtr &d : m_projectDependencies) {
+        if (d->isSelected())
+            return d;
+    }
+    return std::monostate{};
+}
+
+void KPProject::deselectAll()
+{
+    for (const KPTaskPtr &task : std::as_const(m_projectTasks))
+        task->setSelected(false);
+    for (const KPDependencyPtr &d : std::as_const(m_projectDependencies))
+        d->setSelected(false);
+}
+
+CalendarDate KPProject::firstDate() const
+{
+    CalendarDate first = m_projectBeginDate;
+    for (const KPTaskPtr &task : m_projectTasks) {
+        const CalendarDate begin = task->taskBeginDate();
+        if (begin.isValid() && (!first.isValid() || begin < first))
+            first = begin;
+    }
+    return first;
+}
+
+CalendarDate KPProject::lastDate() const
+{
+    CalendarDate last = m_projectEndDate;
+    for (const KPTaskPtr &task : m_projectTasks) {
+        const CalendarDate end = task->taskEndDate();
+        if (end.isValid() && (!last.isValid() || end > last))
+            last = end;
+    }
+    return last;
+}
+
+bool KPProject::isThereAnAlert(const CalendarDate &date) const
+{
+    if (!date.isValid())
+        return false;
+    for (const KPAlertPtr &alert : m_projectAlerts) {
+        const CalendarDate d = alert->alertDate();
+        if (d.isValid() && d.year() == date.year() && d.month() == date.month() &&
+            d.day() == date.day())
+            return true;
+    }
+    return false;
+}
+
+// Modification and the undo ring ------------------------------------------
+
+quint64 KPProject::stableHash(const QString &text)
+{
+    // FNV-1a over the UTF-8 bytes: the same in every run, on every machine.
+    quint64 hash = 14695981039346656037ULL;
+    const QByteArray bytes = text.toUtf8();
+    for (char c : bytes) {
+        hash ^= quint8(c);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+QString KPProject::snapshotKey() const
+{
+    return QString::number(stableHash(m_saveName.isEmpty() ? m_tmpSaveName : m_saveName));
+}
+
+QString KPProject::snapshotFolder() const
+{
+    if (!m_services.snapshotFolder.isEmpty())
+        return m_services.snapshotFolder;
+    return FileServices::privateTemporaryFolder().value_or(QString());
+}
+
+QString KPProject::snapshotPath(int slot) const
+{
+    const QString folder = snapshotFolder();
+    if (folder.isEmpty())
+        return {};
+    return folder + u'/' + snapshotKey() + u'_' + QString::number(slot);
+}
+
+void KPProject::projectHasBeenModified()
+{
+    if (m_suspended > 0) {
+        m_pendingModification = true;
+        return;
+    }
+    m_current = m_current + 1;
+    if (m_current > kLastSlot || m_current < 0)
+        m_current = 0;
+    m_hasBeenModified = true;
+    Q_EMIT projectModified();
+    writeSnapshot();
+    Q_EMIT modifiedStateChanged(true);
+}
+
+void KPProject::writeSnapshot()
+{
+    // A project read from elsewhere has no key of its own yet.
+    if (m_saveName.isEmpty() && m_tmpSaveName.isEmpty())
+        m_tmpSaveName = newTmpSaveName();
+    const QString path = snapshotPath(m_current);
+    if (path.isEmpty()) {
+        qCWarning(lcUndo) << "no private temporary folder for undo snapshots";
+        Q_EMIT snapshotFailed(tr("No private temporary folder for the undo snapshots."));
+        return;
+    }
+    const QString seqPath = sequencePath(path);
+    QFile::remove(path);
+    QFile::remove(seqPath);
+    const std::shared_ptr<KPSnapshotWriter> writer = m_services.snapshotWriter;
+    if (!writer)
+        return;
+
+    // Newer than anything this ring wrote before, even within one clock tick.
+    const int previous = m_current == 0 ? kLastSlot : m_current - 1;
+    qint64 sequence = nowNanoseconds();
+    if (const std::optional<qint64> before = snapshotSequence(previous))
+        sequence = std::max(sequence, *before + 1);
+
+    if (!writer->writeSnapshot(*this, path)) {
+        QFile::remove(path);
+        qCWarning(lcUndo) << "could not write the undo snapshot" << path;
+        Q_EMIT snapshotFailed(tr("The undo snapshot %1 could not be written.").arg(path));
+        return;
+    }
+    QFile::setPermissions(path, kOwnerOnly);
+    const FileResult written =
+        FileServices::writeFileAtomically(seqPath, QByteArray::number(sequence));
+    if (!written) {
+        QFile::remove(path);
+        qCWarning(lcUndo) << "could not write" << seqPath << written.errorString();
+        Q_EMIT snapshotFailed(written.errorString());
+        return;
+    }
+    QFile::setPermissions(seqPath, kOwnerOnly);
+}
+
+std::optional<qint64> KPProject::snapshotSequence(int slot) const
+{
+    const QString path = snapshotPath(slot);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return std::nullopt;
+    QFile file(sequencePath(path));
+    if (file.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 sequence = file.read(64).trimmed().toLongLong(&ok);
+        if (ok)
+            return sequence;
+    }
+    // A snapshot without its sequence: its modification time stands in.
+    return QFileInfo(path).lastModified().toMSecsSinceEpoch() * 1000000;
+}
+
+std::optional<QString> KPProject::allowUndo() const
+{
+    const std::optional<qint64> now = snapshotSequence(m_current);
+    if (!now)
+        return std::nullopt;
+    const int previous = m_current - 1 < 0 ? kLastSlot : m_current - 1;
+    const std::optional<qint64> before = snapshotSequence(previous);
+    if (!before || *before > *now)
+        return std::nullopt;
+    return snapshotPath(previous);
+}
+
+std::optional<QString> KPProject::allowRedo() const
+{
+    const std::optional<qint64> now = snapshotSequence(m_current);
+    if (!now)
+        return std::nullopt;
+    const int next = m_current + 1 > kLastSlot ? 0 : m_current + 1;
+    const std::optional<qint64> after = snapshotSequence(next);
+    if (!after || *after < *now)
+        return std::nullopt;
+    return snapshotPath(next);
+}
+
+void KPProject::setCurrent(int slot)
+{
+    m_current = slot;
+    if (slot > kLastSlot)
+        m_current = 0;
+    if (m_current < 0)
+        m_current = kLastSlot;
+}
+
+void KPProject::projectHasBeenSaved()
+{
+    m_hasBeenModified = false;
+    Q_EMIT modifiedStateChanged(false);
+}
+
+void KPProject::resumeSnapshots()
+{
+    if (m_suspended == 0)
+        return;
+    if (--m_suspended == 0 && m_pendingModification) {
+        m_pendingModification = false;
+        projectHasBeenModified();
+    }
+}
