@@ -1,0 +1,3 @@
+#include "skiffer/skifferlog.h"
+
+Q_LOGGING_CATEGORY(lcSkiffer, "keplan.skiffer", QtInfoMsg)

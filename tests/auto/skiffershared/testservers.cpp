@@ -1,0 +1,387 @@
+#include "testservers.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+const char kNginxDavModule[] = "/usr/lib/nginx/modules/ngx_http_dav_ext_module.so";
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+void chownTo(const QString &path, const char *user)
+{
+    const passwd *entry = ::getpwnam(user);
+    if (!entry)
+        return;
+    // Not root: nothing to hand over, the servers run as us.
+    [[maybe_unused]] const int rc =
+        ::chown(QFile::encodeName(path).constData(), entry->pw_uid, entry->pw_gid);
+}
+
+} // namespace
+
+namespace TestServers {
+
+quint16 freePort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+quint16 freePortRange(int count)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const quint16 first = quint16(QRandomGenerator::global()->bounded(30000, 60000));
+        bool allFree = true;
+        for (int i = 0; i < count && allFree; ++i) {
+            QTcpServer server;
+            allFree = server.listen(QHostAddress::LocalHost, quint16(first + i));
+        }
+        if (allFree)
+            return first;
+    }
+    return 0;
+}
+
+bool waitForPort(quint16 port, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(500))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+int run(const QString &program, const QStringList &arguments, const QByteArray &input,
+        QByteArray *output)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return -1;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace TestServers
+
+VsftpdServer::VsftpdServer(Login login)
+    : m_login(login)
+{
+    // vsftpd drops to other users: they must reach the folders.
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                            QFile::ExeOther);
+    // Forked sessions die with the listener when the group is killed.
+    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
+VsftpdServer::~VsftpdServer()
+{
+    stop();
+    if (m_userCreated)
+        TestServers::run(QStringLiteral("userdel"), {m_user});
+}
+
+QString VsftpdServer::unavailableReason()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("vsftpd must be started as root; run the test as root");
+    if (!QFile::exists(QStringLiteral("/usr/sbin/vsftpd")))
+        return QStringLiteral("/usr/sbin/vsftpd is missing (scripts/install-deps)");
+    const passwd *ftp = ::getpwnam("ftp");
+    if (!ftp || !QDir(QString::fromLocal8Bit(ftp->pw_dir)).exists())
+        return QStringLiteral("the anonymous FTP account \"ftp\" or its home is missing");
+    return {};
+}
+
+QString VsftpdServer::uploadDir() const
+{
+    return m_dir.filePath(QStringLiteral("root/upload"));
+}
+
+bool VsftpdServer::start(QString *error)
+{
+    const QString root = m_dir.filePath(QStringLiteral("root"));
+    const QString empty = m_dir.filePath(QStringLiteral("empty"));
+    if (!QDir().mkpath(uploadDir()) || !QDir().mkpath(empty)) {
+        *error = QStringLiteral("cannot make the server's folders");
+        return false;
+    }
+    m_port = TestServers::freePort();
+    const quint16 passive = TestServers::freePortRange(8);
+    if (!m_port || !passive) {
+        *error = QStringLiteral("no free port");
+        return false;
+    }
+
+    QByteArray config = "listen=YES\n"
+                        "listen_ipv6=NO\n"
+                        "listen_address=127.0.0.1\n"
+                        "listen_port=" +
+                        QByteArray::number(m_port) +
+                        "\n"
+                        "background=NO\n"
+                        "seccomp_sandbox=NO\n"
+                        "isolate=NO\n"
+                        "isolate_network=NO\n"
+                        "write_enable=YES\n"
+                        "pasv_enable=YES\n"
+                        "pasv_address=127.0.0.1\n"
+                        "pasv_min_port=" +
+                        QByteArray::number(passive) +
+                        "\npasv_max_port=" + QByteArray::number(passive + 7) +
+                        "\n"
+                        "connect_from_port_20=NO\n"
+                        "secure_chroot_dir=" +
+                        QFile::encodeName(empty) +
+                        "\n"
+                        "xferlog_enable=YES\n"
+                        "vsftpd_log_file=" +
+                        QFile::encodeName(m_dir.filePath(QStringLiteral("vsftpd.log"))) + "\n";
+    if (m_login == Login::Anonymous) {
+        config += "anonymous_enable=YES\n"
+                  "local_enable=NO\n"
+                  "anon_upload_enable=YES\n"
+                  "anon_other_write_enable=YES\n"
+                  "anon_umask=022\n"
+                  "no_anon_password=YES\n"
+                  "ftp_username=ftp\n"
+                  "anon_root=" +
+                  QFile::encodeName(root) + "\n";
+        chownTo(uploadDir(), "ftp");
+    } else {
+        m_user = QStringLiteral("kpsk%1").arg(::getpid());
+        m_password = QStringLiteral("pa ss#%1?").arg(::getpid());
+        TestServers::run(QStringLiteral("userdel"), {m_user});
+        if (TestServers::run(QStringLiteral("useradd"),
+                             {QStringLiteral("-M"), QStringLiteral("-d"), root,
+                              QStringLiteral("-s"), QStringLiteral("/bin/sh"), m_user}) != 0) {
+            *error = QStringLiteral("useradd %1 failed").arg(m_user);
+            return false;
+        }
+        m_userCreated = true;
+        if (TestServers::run(QStringLiteral("chpasswd"), {},
+                             (m_user + u':' + m_password + u'\n').toUtf8()) != 0) {
+            *error = QStringLiteral("chpasswd failed");
+            return false;
+        }
+        chownTo(uploadDir(), m_user.toLocal8Bit().constData());
+        config += "anonymous_enable=NO\n"
+                  "local_enable=YES\n"
+                  "local_umask=022\n"
+                  "chroot_local_user=YES\n"
+                  "userlist_enable=NO\n"
+                  "pam_service_name=vsftpd\n"
+                  "local_root=" +
+                  QFile::encodeName(root) + "\n";
+    }
+    const QString configPath = m_dir.filePath(QStringLiteral("vsftpd.conf"));
+    if (!writeFile(configPath, config)) {
+        *error = QStringLiteral("cannot write the configuration");
+        return false;
+    }
+    m_process.start(QStringLiteral("/usr/sbin/vsftpd"), {configPath});
+    if (!m_process.waitForStarted() || !TestServers::waitForPort(m_port)) {
+        *error = QStringLiteral("vsftpd did not start");
+        return false;
+    }
+    return true;
+}
+
+void VsftpdServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(-pid_t(m_process.processId()), SIGKILL);
+    m_process.waitForFinished(10000);
+}
+
+QStringList VsftpdServer::uploads() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("vsftpd.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression upload(QStringLiteral(R"(OK UPLOAD: Client "[^"]*", "([^"]*)")"));
+    QStringList paths;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(u'\n')) {
+        const QRegularExpressionMatch match = upload.match(line);
+        if (match.hasMatch())
+            paths.append(match.captured(1));
+    }
+    return paths;
+}
+
+void VsftpdServer::clearUploads()
+{
+    QDir dir(uploadDir());
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        dir.remove(name);
+    QFile::resize(m_dir.filePath(QStringLiteral("vsftpd.log")), 0);
+}
+
+NginxDavServer::NginxDavServer()
+{
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                            QFile::ExeOther);
+}
+
+NginxDavServer::~NginxDavServer()
+{
+    stop();
+}
+
+QString NginxDavServer::unavailableReason()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("nginx"),
+                                       {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")})
+            .isEmpty())
+        return QStringLiteral("nginx is missing (scripts/install-deps: nginx-full)");
+    if (!QFile::exists(QString::fromLatin1(kNginxDavModule)))
+        return QStringLiteral("the nginx dav-ext module is missing (libnginx-mod-http-dav-ext)");
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        return QStringLiteral("openssl is missing, needed for the password file");
+    return {};
+}
+
+QString NginxDavServer::davRoot() const
+{
+    return m_dir.filePath(QStringLiteral("dav"));
+}
+
+QString NginxDavServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+QString NginxDavServer::smallBaseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/small/").arg(m_port);
+}
+
+QStringList NginxDavServer::controlArguments() const
+{
+    return {QStringLiteral("-p"), m_dir.path(),
+            QStringLiteral("-c"), m_dir.filePath(QStringLiteral("nginx.conf")),
+            QStringLiteral("-e"), m_dir.filePath(QStringLiteral("error.log"))};
+}
+
+bool NginxDavServer::start(QString *error)
+{
+    for (const char *folder : {"dav", "dav/small", "body"}) {
+        const QString path = m_dir.filePath(QString::fromLatin1(folder));
+        QDir().mkpath(path);
+        // The workers run as nobody when we are root.
+        chownTo(path, "nobody");
+    }
+    QByteArray hash;
+    if (TestServers::run(
+            QStringLiteral("openssl"),
+            {QStringLiteral("passwd"), QStringLiteral("-apr1"), QStringLiteral("-stdin")},
+            password().toUtf8() + '\n', &hash) != 0) {
+        *error = QStringLiteral("openssl passwd failed");
+        return false;
+    }
+    const QString htpasswd = m_dir.filePath(QStringLiteral("htpasswd"));
+    writeFile(htpasswd, user().toUtf8() + ':' + hash.trimmed() + '\n');
+    QFile::setPermissions(htpasswd, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+    m_port = TestServers::freePort();
+    const QByteArray dir = QFile::encodeName(m_dir.path());
+    const QByteArray config = QByteArray("load_module ") + kNginxDavModule +
+                              ";\n"
+                              "worker_processes 1;\n"
+                              "pid " +
+                              dir + "/nginx.pid;\n" + "error_log " + dir +
+                              "/error.log;\n"
+                              "events { worker_connections 64; }\n"
+                              "http {\n"
+                              "  access_log " +
+                              dir + "/access.log;\n" + "  client_body_temp_path " + dir +
+                              "/body;\n" + "  proxy_temp_path " + dir + "/proxy;\n" +
+                              "  fastcgi_temp_path " + dir + "/fastcgi;\n" + "  uwsgi_temp_path " +
+                              dir + "/uwsgi;\n" + "  scgi_temp_path " + dir + "/scgi;\n" +
+                              "  server {\n"
+                              "    listen 127.0.0.1:" +
+                              QByteArray::number(m_port) + ";\n" + "    root " + dir +
+                              "/dav;\n"
+                              "    dav_access user:rw group:r all:r;\n"
+                              "    client_max_body_size 0;\n"
+                              "    location / {\n"
+                              "      dav_methods PUT DELETE MKCOL COPY MOVE;\n"
+                              "      dav_ext_methods PROPFIND OPTIONS;\n"
+                              "      auth_basic \"keplan\";\n"
+                              "      auth_basic_user_file " +
+                              QFile::encodeName(htpasswd) +
+                              ";\n"
+                              "    }\n"
+                              "    location /small/ {\n"
+                              "      dav_methods PUT MKCOL;\n"
+                              "      dav_ext_methods PROPFIND OPTIONS;\n"
+                              "      client_max_body_size 1k;\n"
+                              "    }\n"
+                              "  }\n"
+                              "}\n";
+    if (!writeFile(m_dir.filePath(QStringLiteral("nginx.conf")), config)) {
+        *error = QStringLiteral("cannot write nginx.conf");
+        return false;
+    }
+    QByteArray output;
+    if (TestServers::run(QStringLiteral("nginx"), controlArguments(), {}, &output) != 0) {
+        *error = QStringLiteral("nginx did not start: ") + QString::fromLocal8Bit(output);
+        return false;
+    }
+    m_running = true;
+    if (!TestServers::waitForPort(m_port)) {
+        *error = QStringLiteral("nginx does not answer");
+        return false;
+    }
+    return true;
+}
+
+void NginxDavServer::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    TestServers::run(QStringLiteral("nginx"),
+                     controlArguments() << QStringLiteral("-s") << QStringLiteral("stop"));
+    // Wait for the master to go, so the folder can be removed.
+    const QString pidFile = m_dir.filePath(QStringLiteral("nginx.pid"));
+    QDeadlineTimer deadline(10000);
+    while (QFile::exists(pidFile) && !deadline.hasExpired())
+        QThread::msleep(20);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Real servers for the upload tests, on 127.0.0.1 and free ports, started by
+// the test and stopped when the object goes.
+namespace TestServers {
+
+quint16 freePort();
+// The first of count consecutive free ports.
+quint16 freePortRange(int count);
+// true once something accepts connections on the port.
+bool waitForPort(quint16 port, int timeoutMs = 10000);
+// Runs a program to its end; its exit code, -1 when it could not run.
+int run(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+        QByteArray *output = nullptr);
+
+} // namespace TestServers
+
+// vsftpd in the foreground with a configuration of ours: a root-owned chroot
+// with a writable "upload" folder, anonymous or a throwaway local user.
+class VsftpdServer
+{
+public:
+    enum class Login
+    {
+        Anonymous,
+        LocalUser,
+    };
+
+    explicit VsftpdServer(Login login);
+    ~VsftpdServer();
+
+    // Empty when vsftpd can run here, else the reason (for QSKIP).
+    static QString unavailableReason();
+
+    bool start(QString *error);
+    // Kills vsftpd and its sessions at once.
+    void stop();
+
+    quint16 port() const { return m_port; }
+    QString uploadDir() const;
+    QString user() const { return m_user; }
+    QString password() const { return m_password; }
+    // The remote paths uploaded so far, in the order the server finished them.
+    QStringList uploads() const;
+    void clearUploads();
+
+private:
+    Login m_login;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_user;
+    QString m_password;
+    bool m_userCreated = false;
+};
+
+// nginx with the WebDAV modules: "/" needs basic authentication, "/small/"
+// takes no body over 1 KiB and no credentials.
+class NginxDavServer
+{
+public:
+    NginxDavServer();
+    ~NginxDavServer();
+
+    static QString unavailableReason();
+
+    bool start(QString *error);
+    void stop();
+
+    quint16 port() const { return m_port; }
+    QString davRoot() const;
+    QString baseUrl() const;
+    QString smallBaseUrl() const;
+    QString user() const { return QStringLiteral("alice"); }
+    QString password() const { return QStringLiteral("open sesame#1"); }
+
+private:
+    QStringList controlArguments() const;
+
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+    bool m_running = false;
+};
