@@ -600,6 +600,9 @@ void KPProject::projectHasBeenModified()
 
 void KPProject::writeSnapshot()
 {
+    const std::shared_ptr<KPSnapshotWriter> writer = m_services.snapshotWriter;
+    if (!writer)
+        return;
     // A project read from elsewhere has no key of its own yet.
     if (m_saveName.isEmpty() && m_tmpSaveName.isEmpty())
         m_tmpSaveName = newTmpSaveName();
@@ -612,9 +615,6 @@ void KPProject::writeSnapshot()
     const QString seqPath = sequencePath(path);
     QFile::remove(path);
     QFile::remove(seqPath);
-    const std::shared_ptr<KPSnapshotWriter> writer = m_services.snapshotWriter;
-    if (!writer)
-        return;
 
     // Newer than anything this ring wrote before, even within one clock tick.
     const int previous = m_current == 0 ? kLastSlot : m_current - 1;

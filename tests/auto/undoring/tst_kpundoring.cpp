@@ -1,0 +1,319 @@
+#include "model/kpproject.h"
+#include "model/kpsnapshotwriter.h"
+#include "platform/fileservices.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Writes a tiny file naming the change, so a test can tell snapshots apart.
+class TaggingWriter : public KPSnapshotWriter
+{
+public:
+    QStringList paths;
+    bool fail = false;
+    bool writeSnapshot(const KPProject &project, const QString &path) override
+    {
+        if (fail)
+            return false;
+        paths << path;
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) &&
+               file.write(project.projectComment().toUtf8()) >= 0;
+    }
+};
+
+QString contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int mode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+class tst_KPUndoRing : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    std::shared_ptr<TaggingWriter> m_writer;
+    KPProjectServices m_services;
+    int m_change = 0;
+
+    std::unique_ptr<KPProject> newProject()
+    {
+        return std::make_unique<KPProject>(QStringLiteral("Ring"), m_services);
+    }
+    // One change, its snapshot holding "change <n>".
+    void change(KPProject &p) { p.setComment(QStringLiteral("change %1").arg(++m_change)); }
+    // What undo does: read the offered snapshot and continue one slot back.
+    QString undo(KPProject &p)
+    {
+        const std::optional<QString> path = p.allowUndo();
+        if (!path)
+            return {};
+        p.setCurrent(p.current() - 1);
+        return contents(*path);
+    }
+    QString redo(KPProject &p)
+    {
+        const std::optional<QString> path = p.allowRedo();
+        if (!path)
+            return {};
+        p.setCurrent(p.current() + 1);
+        return contents(*path);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        // Snapshots go to the private folder below the temporary directory.
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        QCOMPARE(QDir::tempPath(), m_tmp.path());
+        m_writer = std::make_shared<TaggingWriter>();
+        m_services.snapshotWriter = m_writer;
+    }
+
+    void init() { m_writer->fail = false; }
+
+    void twoChanges()
+    {
+        const auto p = newProject();
+        change(*p);
+        change(*p);
+        QCOMPARE(p->current(), 1);
+        QCOMPARE(p->allowUndo(), std::optional<QString>(p->snapshotPath(0)));
+        QCOMPARE(p->allowRedo(), std::nullopt);
+        QCOMPARE(contents(p->snapshotPath(1)), QStringLiteral("change %1").arg(m_change));
+    }
+
+    void privateFolder()
+    {
+        const auto p = newProject();
+        change(*p);
+        const QString path = p->snapshotPath(0);
+        const QString folder = QFileInfo(path).absolutePath();
+        QCOMPARE(folder, *FileServices::privateTemporaryFolder());
+        QVERIFY(folder.startsWith(m_tmp.path() + QStringLiteral("/keplan-")));
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(path), 0600);
+        // The key: a 64-bit hash of the key text in unsigned decimal.
+        QCOMPARE(QFileInfo(path).fileName(),
+                 QString::number(KPProject::stableHash(p->tmpSaveName())) + QStringLiteral("_0"));
+        // The sequence kept beside each snapshot is private too.
+        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files))
+            QCOMPARE(mode(entry.filePath()), 0600);
+    }
+
+    void stableKey_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        // FNV-1a, 64 bits: the same value in every run.
+        QTest::newRow("empty") << QString() << QStringLiteral("14695981039346656037");
+        QTest::newRow("a") << QStringLiteral("a") << QStringLiteral("12638187200555641996");
+        QTest::newRow("high bit set, written unsigned")
+            << QStringLiteral("/home/ann/Plan.kpp")
+            << QString::number(KPProject::stableHash(QStringLiteral("/home/ann/Plan.kpp")));
+    }
+    void stableKey()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QCOMPARE(QString::number(KPProject::stableHash(text)), key);
+        QVERIFY(!key.startsWith(u'-'));
+        const auto p = newProject();
+        p->setSaveName(text);
+        if (!text.isEmpty())
+            QCOMPARE(p->snapshotKey(), key);
+    }
+
+    void setCurrent_data()
+    {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("inside") << 25 << 25;
+        QTest::newRow("last slot") << 50 << 50;
+        QTest::newRow("past the last") << 51 << 0;
+        QTest::newRow("negative") << -1 << 50;
+        QTest::newRow("far negative") << -30 << 50;
+    }
+    void setCurrent()
+    {
+        QFETCH(int, given);
+        QFETCH(int, kept);
+        const auto p = newProject();
+        p->setCurrent(given);
+        QCOMPARE(p->current(), kept);
+        p->resetTemp();
+        QCOMPARE(p->current(), 0);
+    }
+
+    // After 52 changes the ring has wrapped: 50 steps back, the 51st refused.
+    void wrapAround()
+    {
+        const auto p = newProject();
+        QStringList written;
+        for (int i = 0; i < 52; ++i) {
+            change(*p);
+            written << QStringLiteral("change %1").arg(m_change);
+        }
+        QCOMPARE(p->current(), 0);
+        QCOMPARE(contents(p->snapshotPath(0)), written.last());
+        QCOMPARE(m_writer->paths.count(p->snapshotPath(0)), 2);
+        for (int step = 1; step <= 50; ++step)
+            QCOMPARE(undo(*p), written.at(51 - step));
+        QCOMPARE(p->current(), 1);
+        QCOMPARE(p->allowUndo(), std::nullopt); // slot 0 holds the newest file
+        QCOMPARE(undo(*p), QString());
+        // Everything can be redone again, up to the newest.
+        for (int step = 1; step <= 50; ++step)
+            QCOMPARE(redo(*p), written.at(1 + step));
+        QCOMPARE(p->current(), 0);
+        QCOMPARE(p->allowRedo(), std::nullopt);
+    }
+
+    // Undo, then a new change: the old redo branch is no longer offered.
+    void newBranchDropsRedo()
+    {
+        const auto p = newProject();
+        for (int i = 0; i < 6; ++i)
+            change(*p); // slots 0..5
+        undo(*p);
+        undo(*p);
+        undo(*p); // at slot 2
+        QCOMPARE(p->current(), 2);
+        QCOMPARE(p->allowRedo(), std::optional<QString>(p->snapshotPath(3)));
+        change(*p); // rewrites slot 3
+        QCOMPARE(p->current(), 3);
+        QCOMPARE(contents(p->snapshotPath(3)), QStringLiteral("change %1").arg(m_change));
+        QVERIFY(QFileInfo::exists(p->snapshotPath(4))); // still there, but older
+        QCOMPARE(p->allowRedo(), std::nullopt);
+        QCOMPARE(p->allowUndo(), std::optional<QString>(p->snapshotPath(2)));
+    }
+
+    // Changes far quicker than any file time stamp can tell apart.
+    void fastChangesStillOrdered()
+    {
+        const auto p = newProject();
+        for (int i = 0; i < 5; ++i)
+            change(*p);
+        // Even identical modification times do not confuse the rule.
+        const QDateTime stamp = QDateTime::currentDateTime().addSecs(-60);
+        for (int slot = 0; slot < 5; ++slot) {
+            QFile file(p->snapshotPath(slot));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        undo(*p);
+        undo(*p);
+        change(*p); // slot 3 rewritten; slot 4 belongs to the old branch
+        QCOMPARE(p->allowRedo(), std::nullopt);
+        QVERIFY(p->allowUndo().has_value());
+    }
+
+    // Two projects, even created in the same second, never share a ring.
+    void ringsApart()
+    {
+        const auto a = newProject();
+        const auto b = newProject();
+        change(*a);
+        change(*a);
+        change(*b);
+        QVERIFY(a->snapshotPath(0) != b->snapshotPath(0));
+        QCOMPARE(b->allowUndo(), std::nullopt);
+        QCOMPARE(a->allowUndo(), std::optional<QString>(a->snapshotPath(0)));
+    }
+
+    // A project reopened from the same path continues the ring of an
+    // earlier run: its first snapshot goes to slot 0, and the older slots
+    // are offered behind it.
+    void reopenedFromTheSamePath()
+    {
+        const QString file = m_tmp.filePath(QStringLiteral("Plan.kpp"));
+        auto first = newProject();
+        first->setSaveName(file);
+        for (int i = 0; i < 51; ++i)
+            change(*first); // slots 0..50, slot 50 newest
+        const QString lastOfFirstRun = contents(first->snapshotPath(50));
+        first.reset();
+
+        const auto again = KPProject::createForReading(m_services);
+        again->setSaveName(file);
+        again->finishReading();
+        QCOMPARE(again->current(), -1);
+        change(*again);
+        QCOMPARE(again->current(), 0);
+        QCOMPARE(again->allowUndo(), std::optional<QString>(again->snapshotPath(50)));
+        QCOMPARE(undo(*again), lastOfFirstRun);
+        QVERIFY(again->allowUndo().has_value()); // slot 49, older still
+    }
+
+    // Undo and redo hand the ring on to the project read back.
+    void readBackContinuesTheRing()
+    {
+        const auto p = newProject();
+        change(*p);
+        change(*p);
+        const std::optional<QString> path = p->allowUndo();
+        QVERIFY(path);
+        const auto back = KPProject::createForReading(m_services);
+        back->finishReading();
+        back->setTmpSaveName(p->tmpSaveName());
+        back->setCurrent(p->current() - 1);
+        QCOMPARE(back->snapshotKey(), p->snapshotKey());
+        QCOMPARE(back->allowRedo(), std::optional<QString>(p->snapshotPath(1)));
+    }
+
+    void failedSnapshot()
+    {
+        const auto p = newProject();
+        change(*p);
+        QSignalSpy failed(p.get(), &KPProject::snapshotFailed);
+        m_writer->fail = true;
+        change(*p);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(p->current(), 1);
+        QVERIFY(!QFileInfo::exists(p->snapshotPath(1)));
+        // Nothing is offered around the missing file.
+        QCOMPARE(p->allowUndo(), std::nullopt);
+        QCOMPARE(p->allowRedo(), std::nullopt);
+        QCOMPARE(p->projectComment(), QStringLiteral("change %1").arg(m_change));
+        m_writer->fail = false;
+        change(*p);
+        QCOMPARE(p->allowUndo(), std::nullopt); // slot 1 is missing
+        change(*p);
+        QCOMPARE(p->allowUndo(), std::optional<QString>(p->snapshotPath(2)));
+    }
+
+    void withoutWriterNothingIsWritten()
+    {
+        KPProjectServices services;
+        services.snapshotFolder = m_tmp.filePath(QStringLiteral("unused"));
+        KPProject p(QStringLiteral("No ring"), services);
+        p.setComment(QStringLiteral("x"));
+        QCOMPARE(p.current(), 0);
+        QVERIFY(p.mustBeSaved());
+        QVERIFY(!QFileInfo::exists(services.snapshotFolder));
+        QCOMPARE(p.allowUndo(), std::nullopt);
+        p.projectHasBeenSaved();
+        QVERIFY(!p.mustBeSaved());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_KPUndoRing)
+#include "tst_kpundoring.moc"
