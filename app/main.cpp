@@ -1,6 +1,7 @@
+#include "app/kpcontroller.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -18,9 +19,9 @@ int main(int argc, char *argv[])
                                  QStringLiteral("[FILE...]"));
     parser.process(app);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Keplan Project"));
-    window.resize(1200, 800);
-    window.show();
+    // Quitting goes through the controller, which may be cancelled.
+    QApplication::setQuitOnLastWindowClosed(false);
+    KPController controller;
+    controller.start();
     return QApplication::exec();
 }

@@ -1,0 +1,310 @@
+#include "app/kpcontroller.h"
+
+#include "model/kpdefaults.h"
+#include "model/kpressourceicons.h"
+#include "model/kpressourceslibrary.h"
+#include "model/kpstartup.h"
+#include "platform/preferences.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSysInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAutoSaveInterval = 300 * 1000;
+
+QString key(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+KPController::KPController(QObject *parent)
+    : KPController(std::make_unique<Preferences>(), KPEnvironment::system(), parent)
+{
+}
+
+KPController::KPController(std::unique_ptr<Preferences> prefs, const KPEnvironment &env,
+                           QObject *parent)
+    : QObject(parent)
+    , m_prefs(std::move(prefs))
+    , m_environment(env)
+{
+}
+
+KPController::~KPController()
+{
+    if (m_mainWindow)
+        m_mainWindow->removeEventFilter(this);
+    delete m_firstTimeWindow;
+}
+
+void KPController::start()
+{
+    awakeFromNib();
+    applicationWillFinishLaunching();
+    m_mainWindow->show();
+    if (m_firstTimeLaunch)
+        displayFirstTimeWindow();
+}
+
+void KPController::awakeFromNib()
+{
+    qInfo("Keplan Project starting on %s (%s)", qPrintable(QSysInfo::prettyProductName()),
+          qPrintable(QSysInfo::kernelVersion()));
+    // There is no desktop-search index to install an importer into here.
+    qInfo("Desktop-search importer: nothing to install on this platform");
+
+    stopAutoSaveTimer();
+    qInfo("Older desktop-search importer: nothing to copy on this platform");
+
+    m_currentPixelsPerDay = 10.0;
+    m_availableIcons = KPRessourceIcons::availableIcons();
+
+    if (!m_mainWindow) {
+        m_mainWindow = std::make_unique<QMainWindow>();
+        m_mainWindow->resize(1200, 800);
+        m_mainWindow->installEventFilter(this);
+    }
+
+    const KPStartup::Outcome outcome =
+        KPStartup::run(*m_prefs, m_environment, &m_icons, KPStartup::systemCurrencySymbol());
+    updateCurrentFormatter();
+    m_firstTimeLaunch = outcome.firstTimeLaunch;
+    m_arrayForRessourcesManager = outcome.library.tree;
+    m_arrayForRessourcesManager.setIconProvider(&m_icons);
+    m_libraryKeptAsidePath = outcome.library.keptAsidePath;
+    Q_EMIT libraryReloaded();
+
+    m_currentViewMode = 0;
+    m_insptectorCanBeOpen = true;
+
+    if (m_prefs->boolForKey(key("auto save")))
+        startAutoSaveTimer();
+
+    m_inspectorPaneOpen = m_prefs->contains(key("KPInspectorPaneOpen"))
+                              ? m_prefs->boolForKey(key("KPInspectorPaneOpen"))
+                              : true;
+    m_projectPaneOpen = m_prefs->contains(key("KPProjectPaneOpen"))
+                            ? m_prefs->boolForKey(key("KPProjectPaneOpen"))
+                            : true;
+    // Set to the opposite of the stored values, then switched, so that the
+    // switches' own work (redraws) runs with the stored values in force.
+    m_displayDivider = m_prefs->contains(key("KPDisplayDivider"))
+                           ? !m_prefs->boolForKey(key("KPDisplayDivider"))
+                           : false;
+    m_closedDaysUp = m_prefs->contains(key("KPDisplayClosedDaysUp"))
+                         ? !m_prefs->boolForKey(key("KPDisplayClosedDaysUp"))
+                         : true;
+    switchDisplayClosedDaysUp();
+    switchDisplayDivider();
+
+    reloadPreferences();
+
+    m_showAllTask = true;
+    setUpCalendar();
+    m_selectionInfoFrame = QRectF();
+}
+
+void KPController::applicationWillFinishLaunching()
+{
+    if (m_mainWindow)
+        m_mainWindow->setWindowTitle(QStringLiteral("Keplan Project"));
+}
+
+void KPController::createPrefs()
+{
+    KPDefaults::createPrefs(*m_prefs, m_environment);
+    m_inspectorPaneOpen = true;
+    m_projectPaneOpen = true;
+}
+
+void KPController::importOldKeplanPrefs(const QVariantMap &old)
+{
+    KPDefaults::importOldKeplanPrefs(*m_prefs, old);
+}
+
+void KPController::mergeStylesForProject(const QVariantList &projectStyles)
+{
+    if (KPDefaults::mergeStylesForProject(*m_prefs, projectStyles))
+        reloadPreferences();
+}
+
+void KPController::updateCurrentFormatter()
+{
+    ::updateCurrentFormatter(m_currentFormatter, *m_prefs);
+}
+
+void KPController::setUpCalendar()
+{
+    Q_EMIT calendarSetUp(m_prefs->boolForKey(key("monday first")),
+                         KPDefaults::activeDays(*m_prefs));
+}
+
+void KPController::reloadPreferences()
+{
+    setUpCalendar();
+    Q_EMIT preferencesReloaded();
+    const bool autoSaveOn = m_prefs->boolForKey(key("auto save"));
+    if (!autoSaveOn)
+        stopAutoSaveTimer();
+    else if (!m_timerForAutoSave)
+        startAutoSaveTimer();
+}
+
+void KPController::startAutoSaveTimer()
+{
+    if (m_timerForAutoSave)
+        return;
+    m_timerForAutoSave = new QTimer(this);
+    m_timerForAutoSave->setInterval(kAutoSaveInterval);
+    connect(m_timerForAutoSave, &QTimer::timeout, this, &KPController::autoSave);
+    m_timerForAutoSave->start();
+}
+
+void KPController::stopAutoSaveTimer()
+{
+    if (!m_timerForAutoSave)
+        return;
+    m_timerForAutoSave->stop();
+    m_timerForAutoSave->deleteLater();
+    m_timerForAutoSave = nullptr;
+}
+
+void KPController::autoSave()
+{
+    if (autoSaveHandler)
+        autoSaveHandler();
+}
+
+FileResult KPController::saveRessourcesLibrary()
+{
+    const FileResult result =
+        KPRessourcesLibrary::write(m_arrayForRessourcesManager, m_environment.libraryPath());
+    if (!result)
+        qWarning("%s", qPrintable(result.errorString()));
+    return result;
+}
+
+bool KPController::askQuitAnyway(const QString &message)
+{
+    if (quitAnywayQuestion)
+        return quitAnywayQuestion(message);
+    QMessageBox box(QMessageBox::Warning, tr("Alert"), message, QMessageBox::NoButton,
+                    m_mainWindow.get());
+    QPushButton *quitButton = box.addButton(tr("Quit anyway"), QMessageBox::DestructiveRole);
+    QPushButton *cancelButton = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancelButton);
+    box.exec();
+    return box.clickedButton() == quitButton;
+}
+
+KPController::TerminateReply KPController::applicationShouldTerminate()
+{
+    const FileResult saved = saveRessourcesLibrary();
+    if (!saved) {
+        const QString message =
+            tr("The resources library could not be saved.") + u"\n" + saved.errorString();
+        if (!askQuitAnyway(message))
+            return TerminateReply::Cancel;
+    }
+    const int cancelled = closeAllHandler ? closeAllHandler() : 0;
+    return cancelled == 1 ? TerminateReply::Cancel : TerminateReply::Now;
+}
+
+void KPController::quit()
+{
+    if (m_terminating)
+        return;
+    if (applicationShouldTerminate() == TerminateReply::Cancel)
+        return;
+    m_terminating = true;
+    stopAutoSaveTimer();
+    m_prefs->synchronize();
+    if (m_mainWindow)
+        m_mainWindow->hide();
+    QCoreApplication::quit();
+}
+
+bool KPController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mainWindow.get() && event->type() == QEvent::Close && !m_terminating) {
+        // Closing the main window quits; the quit may be cancelled.
+        event->ignore();
+        QTimer::singleShot(0, this, &KPController::quit);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KPController::displayFirstTimeWindow()
+{
+    if (m_firstTimeWindow) {
+        m_firstTimeWindow->raise();
+        m_firstTimeWindow->activateWindow();
+        return;
+    }
+    auto *window = new QDialog(m_mainWindow.get(), Qt::Dialog | Qt::WindowStaysOnTopHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(QStringLiteral("firstTimeWindow"));
+    window->setWindowTitle(tr("Welcome to Keplan Project"));
+    auto *layout = new QVBoxLayout(window);
+    auto *text = new QLabel(
+        tr("Welcome to Keplan Project.\n\nYour preferences have been set up with their "
+           "default values. You can review the working days, the currency and the styles "
+           "in the preferences now, or at any time later."),
+        window);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto *buttons = new QDialogButtonBox(window);
+    QPushButton *prefsButton =
+        buttons->addButton(tr("Open Preferences"), QDialogButtonBox::AcceptRole);
+    QPushButton *closeButton = buttons->addButton(tr("Close"), QDialogButtonBox::RejectRole);
+    connect(prefsButton, &QPushButton::clicked, this, &KPController::goToPrefFromFirstTimeWindow);
+    connect(closeButton, &QPushButton::clicked, this, &KPController::closeFirstTimeWindow);
+    layout->addWidget(buttons);
+    window->adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        window->move(area.x() + (area.width() - window->width()) / 2,
+                     area.y() + (area.height() - window->height()) / 2);
+    }
+    m_firstTimeWindow = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void KPController::closeFirstTimeWindow()
+{
+    if (m_firstTimeWindow)
+        m_firstTimeWindow->close();
+}
+
+void KPController::goToPrefFromFirstTimeWindow()
+{
+    closeFirstTimeWindow();
+    Q_EMIT preferencesPanelRequested();
+}
+
+void KPController::switchDisplayClosedDaysUp()
+{
+    m_closedDaysUp = !m_closedDaysUp;
+}
+
+void KPController::switchDisplayDivider()
+{
+    m_displayDivider = !m_displayDivider;
+}
