@@ -1,6 +1,9 @@
 #include "exchange/mpxdocument.h"
+#include "exchange/mpximporter.h"
 #include "exchange/mpxreader.h"
+#include "exchange/mspdiimporter.h"
 #include "exchange/xmltree.h"
+#include "model/kpproject.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,9 +11,13 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-// Damaged copies of the corpus files: cut at random places and with random
-// bytes changed. Neither reader may crash or hang on them; what they answer
-// (a project or an error) is theirs to choose. Runs under the sanitizers too,
+#include <algorithm>
+#include <functional>
+
+// Damaged copies of the corpus files: cut at random places, with random bytes
+// changed, or (for XML, to get past the syntax checks) with random values in
+// place of element texts. Neither importer may crash or hang on them; what it
+// answers (a project or an error) is its own choice. Runs under the sanitizers too,
 // so the number of copies stays modest; the seed is fixed so a failure can be
 // replayed.
 namespace {
@@ -58,10 +65,59 @@ QByteArray flipped(QByteArray data, QRandomGenerator &random)
     return data;
 }
 
+// Element texts replaced by values an importer must survive: the file stays
+// well-formed, so the import itself runs on them.
+QByteArray withOddValues(QByteArray data, QRandomGenerator &random)
+{
+    static const QByteArray kValues[] = {"",
+                                         "0",
+                                         "1",
+                                         "-1",
+                                         "-65535",
+                                         "true",
+                                         "NaN",
+                                         "1e308",
+                                         "99999999999999999999",
+                                         "2024-02-30T08:00:00",
+                                         "0000-00-00T00:00:00",
+                                         "9999-12-31T24:00:00",
+                                         "2024-03-04",
+                                         "1970-01-01T00:00",
+                                         "-2024-03-04T08:00:00",
+                                         "2024-03-04T08:00:00Z",
+                                         "&amp;&lt;",
+                                         "&#x10FFFF;",
+                                         " ",
+                                         "PT-8H0M0S",
+                                         "200",
+                                         "7"};
+    QList<qsizetype> texts;
+    for (qsizetype i = data.indexOf('>'); i >= 0 && i + 1 < data.size();
+         i = data.indexOf('>', i + 1)) {
+        if (data.at(i + 1) != '<')
+            texts.append(i + 1);
+    }
+    if (texts.isEmpty())
+        return data;
+    const int changes = 1 + random.bounded(40);
+    QList<qsizetype> chosen;
+    for (int i = 0; i < changes; ++i)
+        chosen.append(texts.at(random.bounded(texts.size())));
+    std::sort(chosen.begin(), chosen.end(), std::greater<>());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    for (const qsizetype from : chosen) {
+        const qsizetype to = data.indexOf('<', from);
+        if (to < 0)
+            continue;
+        data.replace(from, to - from, kValues[random.bounded(int(std::size(kValues)))]);
+    }
+    return data;
+}
+
 // Copies per file: fewer for the big files so the whole run stays short.
 int copiesFor(const QByteArray &data)
 {
-    return data.size() > 200000 ? 4 : data.size() > 50000 ? 8 : 24;
+    return data.size() > 200000 ? 6 : data.size() > 50000 ? 9 : 24;
 }
 
 } // namespace
@@ -71,32 +127,50 @@ class tst_ImportFuzz : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void mspdiReader()
+    void damagedMspdiFiles()
     {
         const QList<QByteArray> files =
             corpusFiles(QStringLiteral("mspdi"), QStringLiteral("*.xml"));
         if (files.isEmpty())
             QSKIP("The corpus folder ../shared/corpus/mspdi is not beside the source tree.");
         QRandomGenerator random(20240308);
-        int read = 0, refused = 0;
+        KPImportContext context;
+        context.services = KPProjectServices{};
+        const MspdiImporter importer(context);
+        int imported = 0, refused = 0;
         for (const QByteArray &data : files) {
             for (int i = 0; i < copiesFor(data); ++i) {
-                const QByteArray copy = i % 2 ? flipped(data, random) : truncated(data, random);
-                const ImportResult<MspdiDocument> result = XMLTree::parseXMLData(copy);
-                (result.ok() ? read : refused)++;
-                if (!result.ok())
-                    QVERIFY(!result.error().message.isEmpty());
+                const QByteArray copy = i % 3 == 0   ? truncated(data, random)
+                                        : i % 3 == 1 ? flipped(data, random)
+                                                     : withOddValues(data, random);
+                const ImportResult<MspdiDocument> document = XMLTree::parseXMLData(copy);
+                if (!document.ok()) {
+                    QVERIFY(!document.error().message.isEmpty());
+                    ++refused;
+                    continue;
+                }
+                const ImportResult<KPImportedProject> result =
+                    importer.importDocument(document.value());
+                QVERIFY(result.ok());
+                for (const KPTaskPtr &task : result.value().project->projectTasks()) {
+                    QVERIFY(task->duration() >= 0);
+                    QVERIFY(!task->taskRessources().isEmpty());
+                }
+                ++imported;
             }
         }
-        qInfo("MSPDI copies: %d read, %d refused", read, refused);
+        qInfo("MSPDI copies: %d imported, %d refused", imported, refused);
     }
 
-    void mpxReader()
+    void damagedMpxFiles()
     {
         const QList<QByteArray> files = corpusFiles(QStringLiteral("mpx"), QStringLiteral("*.mpx"));
         if (files.isEmpty())
             QSKIP("The corpus folder ../shared/corpus/mpx is not beside the source tree.");
         QRandomGenerator random(20240309);
+        KPImportContext context;
+        context.services = KPProjectServices{};
+        const MpxImporter importer(context);
         int read = 0, refused = 0;
         for (const QByteArray &data : files) {
             for (int i = 0; i < 60; ++i) {
@@ -107,14 +181,11 @@ private Q_SLOTS:
                     continue;
                 }
                 ++read;
-                const MpxDocument document = MpxDocument::fromFile(file.value());
-                const int order = document.dateOrder.value_or(0);
-                for (const MpxTaskRecord &task : document.tasks) {
-                    if (task.start)
-                        parseMpxDate(*task.start, order);
-                    if (task.finish)
-                        parseMpxDate(*task.finish, order);
-                }
+                const ImportResult<KPImportedProject> result = importer.importDocument(
+                    MpxDocument::fromFile(file.value()), QStringLiteral("f"));
+                QVERIFY(result.ok());
+                for (const KPTaskPtr &task : result.value().project->projectTasks())
+                    QVERIFY(task->duration() >= 0);
             }
         }
         qInfo("MPX copies: %d read, %d refused", read, refused);

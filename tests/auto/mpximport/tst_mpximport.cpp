@@ -1,5 +1,10 @@
+#include "exchange/importprojectfile.h"
 #include "exchange/mpxdocument.h"
+#include "exchange/mpximporter.h"
 #include "exchange/mpxreader.h"
+#include "model/kpproject.h"
+#include "platform/preferences.h"
+#include "scheduling/kpcalendar.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -7,6 +12,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -14,6 +20,51 @@ namespace {
 QString corpusDir()
 {
     return QStringLiteral(KP_SHARED_DIR "/corpus/mpx");
+}
+
+QString day(const CalendarDate &date)
+{
+    return date.isValid() ? date.format(QStringLiteral("%Y-%m-%d")) : QStringLiteral("-");
+}
+
+// Preferences and the application calendar in a private folder; "today" is
+// Friday 1 March 2024.
+struct Application
+{
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath(QStringLiteral("prefs.plist"))};
+    KPCalendar calendar{&prefs, CalendarDate::fromParts(2024, 3, 1, 10, 0, 0)};
+
+    KPImportContext context()
+    {
+        KPImportContext context;
+        context.preferences = &prefs;
+        context.calendar = &calendar;
+        context.services = KPProjectServices{};
+        context.today = CalendarDate::fromParts(2024, 3, 1, 10, 0, 0);
+        return context;
+    }
+
+    ImportResult<KPImportedProject> import(const QByteArray &mpx,
+                                           const QString &name = QStringLiteral("plan.mpx"))
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return ImportError{QStringLiteral("cannot write the fixture")};
+        file.write(mpx);
+        file.close();
+        return importProjectFile(path, context());
+    }
+};
+
+// Header, date order, weekly pattern, project and task layout, then the tasks.
+QByteArray mpx(const QByteArray &order, const QByteArray &tasks,
+               const QByteArray &calendar = "20,Standard,0,1,1,1,1,1,0\r\n",
+               const QByteArray &header = "30,Plan,,,Standard,Mon 04/03/24,Fri 29/03/24\r\n")
+{
+    return "MPX,Microsoft Project for Windows,4.0,ANSI\r\n" + order + calendar + header +
+           "61,90,1,50,51,44\r\n" + tasks;
 }
 
 } // namespace
@@ -236,6 +287,250 @@ private Q_SLOTS:
         const MpxDocument document = MpxDocument::fromFile(file.value());
         QCOMPARE(document.tasks.size(), expected.value(u"rawTasks").toInt());
         QCOMPARE(document.resourceNames.size(), expected.value(u"rawResources").toInt());
+    }
+
+    // Finish dates count: Monday to Wednesday is three days (duration 2).
+    void durations_data()
+    {
+        QTest::addColumn<QByteArray>("calendar");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("finish");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<QString>("end");
+        const QByteArray standard = "20,Standard,0,1,1,1,1,1,0\r\n";
+        // 2024-03-04 is a Monday.
+        QTest::newRow("Monday to Wednesday") << standard << QByteArray("Mon 04/03/24")
+                                             << QByteArray("Wed 06/03/24") << 2 << "2024-03-06";
+        QTest::newRow("with times") << standard << QByteArray("04/03/24 08:00")
+                                    << QByteArray("06/03/24 17:00") << 2 << "2024-03-06";
+        QTest::newRow("start equal to finish: one day")
+            << standard << QByteArray("04/03/24") << QByteArray("04/03/24") << 0 << "2024-03-04";
+        QTest::newRow("over a weekend") << standard << QByteArray("Fri 08/03/24")
+                                        << QByteArray("Tue 12/03/24") << 2 << "2024-03-12";
+        QTest::newRow("finish before start")
+            << standard << QByteArray("06/03/24") << QByteArray("04/03/24") << 0 << "2024-03-06";
+        QTest::newRow("no finish")
+            << standard << QByteArray("Sat 09/03/24") << QByteArray("NA") << 0 << "2024-03-11";
+        QTest::newRow("file's week with Saturday")
+            << QByteArray("20,Standard,0,1,1,1,1,1,1\r\n") << QByteArray("Fri 08/03/24")
+            << QByteArray("Mon 11/03/24") << 2 << "2024-03-11";
+        QTest::newRow("empty day flags: the application's")
+            << QByteArray("20,Standard,,,,,,,\r\n") << QByteArray("Fri 08/03/24")
+            << QByteArray("Mon 11/03/24") << 1 << "2024-03-11";
+        QTest::newRow("no 20: the application's week")
+            << QByteArray() << QByteArray("Fri 08/03/24") << QByteArray("Mon 11/03/24") << 1
+            << "2024-03-11";
+    }
+    void durations()
+    {
+        QFETCH(QByteArray, calendar);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, finish);
+        QFETCH(int, duration);
+        QFETCH(QString, end);
+        Application app;
+        ImportResult<KPImportedProject> result =
+            app.import(mpx("12,1\r\n", "70,1,Task," + start + "," + finish + ",0%\r\n", calendar));
+        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
+        const KPTaskList &tasks = result.value().project->projectTasks();
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first()->duration(), duration);
+        QCOMPARE(day(tasks.first()->taskEndDate()), end);
+        QCOMPARE(tasks.first()->taskEndDate().hour(), 23);
+    }
+
+    void dateOrders_data()
+    {
+        QTest::addColumn<QByteArray>("order");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QString>("begin"); // "-": the task is left out
+        QTest::newRow("0 month/day/year")
+            << QByteArray("12,0,1\r\n") << QByteArray("02/03/2017") << "2017-02-03";
+        QTest::newRow("1 day/month/year")
+            << QByteArray("12,1,1\r\n") << QByteArray("03/02/2017") << "2017-02-03";
+        QTest::newRow("2 year/month/day")
+            << QByteArray("12,2,1\r\n") << QByteArray("2017/02/03") << "2017-02-03";
+        QTest::newRow("no 12: month/day/year")
+            << QByteArray() << QByteArray("02/03/2017") << "2017-02-03";
+        QTest::newRow("empty order: month/day/year")
+            << QByteArray("12,,1\r\n") << QByteArray("02/03/2017") << "2017-02-03";
+        QTest::newRow("unknown order: no dates")
+            << QByteArray("12,7,1\r\n") << QByteArray("02/03/2017") << "-";
+        QTest::newRow("impossible in that order")
+            << QByteArray("12,0,1\r\n") << QByteArray("13/02/2017") << "-";
+    }
+    void dateOrders()
+    {
+        QFETCH(QByteArray, order);
+        QFETCH(QByteArray, start);
+        QFETCH(QString, begin);
+        Application app;
+        ImportResult<KPImportedProject> result =
+            app.import(mpx(order, "70,1,Task," + start + "," + start + "\r\n"));
+        QVERIFY(result.ok());
+        const KPTaskList &tasks = result.value().project->projectTasks();
+        QCOMPARE(tasks.size(), begin == u"-" ? 0 : 1);
+        if (!tasks.isEmpty())
+            QCOMPARE(day(tasks.first()->taskBeginDate()), begin);
+    }
+
+    void projectRecord_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("orange");
+        QTest::newRow("with dates")
+            << QByteArray("30,Plan,,,Standard,01/03/24,29/03/24\r\n") << "Plan"
+            << "2024-03-01"
+            << "2024-03-29" << true;
+        QTest::newRow("four fields: dates from the tasks")
+            << QByteArray("30,Plan,Company,Manager,Standard\r\n") << "Plan"
+            << "2024-03-04"
+            << "2024-03-08" << false;
+        QTest::newRow("dates NA: from the tasks")
+            << QByteArray("30,Plan,,,Standard,NA,NA\r\n") << "Plan"
+            << "2024-03-04"
+            << "2024-03-08" << true;
+        QTest::newRow("quoted name with commas")
+            << QByteArray("30,\"Plan, phase 2\",,,Standard\r\n") << "Plan, phase 2"
+            << "2024-03-04"
+            << "2024-03-08" << false;
+        QTest::newRow("no 30: the file name") << QByteArray() << "house"
+                                              << "2024-03-04"
+                                              << "2024-03-08" << false;
+        QTest::newRow("empty name: the file name") << QByteArray("30,,,,Standard\r\n") << "house"
+                                                   << "2024-03-04"
+                                                   << "2024-03-08" << false;
+    }
+    void projectRecord()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, name);
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(bool, orange);
+        Application app;
+        ImportResult<KPImportedProject> result =
+            app.import(mpx("12,1\r\n", "70,1,A,04/03/24,05/03/24\r\n70,2,B,06/03/24,08/03/24\r\n",
+                           "20,Standard,0,1,1,1,1,1,0\r\n", header),
+                       QStringLiteral("house.mpx"));
+        QVERIFY(result.ok());
+        const KPProject &p = *result.value().project;
+        QCOMPARE(p.projectName(), name);
+        QCOMPARE(day(p.projectBeginDate()), begin);
+        QCOMPARE(day(p.projectEndDate()), end);
+        QCOMPARE(p.projectColor().has_value(), orange);
+        if (orange)
+            QCOMPARE(*p.projectColor(), (KPColor{1.0, 0.5, 0.0, 1.0}));
+        QCOMPARE(p.projectComment(), QString());
+    }
+
+    // Names with commas, tasks without a usable start, resources and the
+    // nobody row, whatever the file assigns.
+    void tasksAndResources()
+    {
+        Application app;
+        const QByteArray file = "MPX;Microsoft Project for Windows;4,0;ANSI\r\n"
+                                "12;1;1\r\n"
+                                "30;Plan\r\n"
+                                "41;40;1\r\n"
+                                "50;1;\"Smith; Ann\"\r\n"
+                                "50;2\r\n"
+                                "61;90;1;50;51;44\r\n"
+                                "70;1;\"Design, \"\"phase\"\" 1\";Di 05.03.24;Do 07.03.24;55,5%\r\n"
+                                "75;1;1;16h\r\n"
+                                "70;2;No start;;Do 07.03.24;10%\r\n"
+                                "70;3;Short\r\n"
+                                "70;4;Bad start;31.02.24;Do 07.03.24\r\n"
+                                "70;5;Done;Mo 11.03.24;Mo 11.03.24;100%\r\n";
+        ImportResult<KPImportedProject> result = app.import(file);
+        QVERIFY(result.ok());
+        const KPImportedProject &imported = result.value();
+        KPProject &p = *imported.project;
+        QCOMPARE(imported.tasksImported, 2);
+        QCOMPARE(imported.ressourcesImported, 2);
+        QCOMPARE(imported.linksImported, 0);
+        const KPTaskList &tasks = p.projectTasks();
+        QCOMPARE(tasks.size(), 2);
+        QCOMPARE(tasks.at(0)->taskName(), QStringLiteral("Design, \"phase\" 1"));
+        QCOMPARE(tasks.at(0)->taskCompletion(), 55);
+        QCOMPARE(tasks.at(0)->duration(), 2);
+        QCOMPARE(tasks.at(1)->taskName(), QStringLiteral("Done"));
+        QCOMPARE(tasks.at(1)->taskCompletion(), 100);
+        QVERIFY(p.nobodyExists());
+        for (const KPTaskPtr &t : tasks)
+            QCOMPARE(t->taskRessources(), KPRessourceList{p.nobody()});
+        QStringList names;
+        for (const KPRessourceRecordPtr &record : p.ressources().rootChilds())
+            names << record->name();
+        QCOMPARE(names, (QStringList{"Nobody", "Smith; Ann", "New resource 0"}));
+        QVERIFY(p.projectDependencies().isEmpty());
+        QVERIFY(!importSuccessMessage(imported)); // MPX imports show no alert
+    }
+
+    // Without "61" nothing places the values: no task has a start.
+    void missingLayout()
+    {
+        Application app;
+        ImportResult<KPImportedProject> result =
+            app.import("MPX,x,4.0,ANSI\n50,1,Ann\n70,1,Task,04/03/24,05/03/24\n");
+        QVERIFY(result.ok());
+        QCOMPARE(result.value().tasksImported, 0);
+        QCOMPARE(result.value().ressourcesImported, 1);
+        QCOMPARE(result.value().project->ressources().rootChilds().first()->name(),
+                 QStringLiteral("New resource 0"));
+        QCOMPARE(day(result.value().project->projectBeginDate()), QStringLiteral("2024-03-01"));
+        QCOMPARE(day(result.value().project->projectEndDate()), QStringLiteral("2024-05-01"));
+    }
+
+    void importErrors_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not MPX") << "plan.mpx" << QByteArray("<Project/>");
+        QTest::newRow("empty") << "empty.mpx" << QByteArray();
+        QTest::newRow("missing") << "" << QByteArray();
+    }
+    void importErrors()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        Application app;
+        ImportResult<KPImportedProject> result =
+            name.isEmpty()
+                ? importProjectFile(app.dir.filePath(QStringLiteral("none.mpx")), app.context())
+                : app.import(content, name);
+        QVERIFY(!result.ok());
+        QVERIFY(!result.error().message.isEmpty());
+    }
+
+    // Every file of the corpus imports, with the numbers the independent
+    // reader finds under the same rules.
+    void corpusImports_data() { corpusReads_data(); }
+    void corpusImports()
+    {
+        QFETCH(QString, path);
+        Application app;
+        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
+        const QJsonObject expected = independentCounts().value(path).toObject();
+        if (expected.isEmpty())
+            QSKIP("python3 is not available for the independent count.");
+        const KPImportedProject &imported = result.value();
+        const KPProject &p = *imported.project;
+        qsizetype rows = 0;
+        for (const KPTaskPtr &t : p.projectTasks()) {
+            rows += t->taskRessources().size();
+            QVERIFY(t->duration() >= 0);
+            QVERIFY(t->taskEndDate() >= t->taskBeginDate());
+        }
+        QCOMPARE(p.projectTasks().size(), expected.value(u"tasks").toInt());
+        QCOMPARE(imported.ressourcesImported, expected.value(u"resources").toInt());
+        QCOMPARE(rows, expected.value(u"assignments").toInt());
+        QCOMPARE(p.projectDependencies().size(), expected.value(u"links").toInt());
+        QVERIFY(p.projectBeginDate() <= p.projectEndDate());
     }
 
 private:

@@ -1,5 +1,12 @@
+#include "exchange/importprojectfile.h"
 #include "exchange/mspdidates.h"
+#include "exchange/mspdiimporter.h"
+#include "exchange/mspdilinkstyle.h"
 #include "exchange/xmltree.h"
+#include "model/kpproject.h"
+#include "model/kpsnapshotwriter.h"
+#include "platform/preferences.h"
+#include "scheduling/kpcalendar.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -8,6 +15,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -29,6 +37,98 @@ const QByteArray kResources = "<Resources><Resource><UID>7</UID><Name>Ann</Name>
                               "</Resources>";
 const QByteArray kAssignments = "<Assignments><Assignment><TaskUID>2</TaskUID>"
                                 "<ResourceUID>7</ResourceUID></Assignment></Assignments>";
+
+QByteArray task(const QByteArray &uid, const QByteArray &start, const QByteArray &finish,
+                const QByteArray &more = {})
+{
+    return "<Task><UID>" + uid + "</UID><Name>T" + uid + "</Name><Start>" + start +
+           "</Start><Finish>" + finish + "</Finish>" + more + "</Task>";
+}
+
+QByteArray link(const QByteArray &predecessor)
+{
+    return "<PredecessorLink><PredecessorUID>" + predecessor +
+           "</PredecessorUID><Type>1</Type></PredecessorLink>";
+}
+
+QByteArray resource(const QByteArray &uid, const QByteArray &name)
+{
+    return "<Resource><UID>" + uid + "</UID><Name>" + name + "</Name></Resource>";
+}
+
+QByteArray assignment(const QByteArray &taskUid, const QByteArray &resourceUid)
+{
+    return "<Assignment><TaskUID>" + taskUid + "</TaskUID><ResourceUID>" + resourceUid +
+           "</ResourceUID></Assignment>";
+}
+
+// A Monday-to-Friday standard calendar, UID 1.
+const QByteArray kStandardCalendar =
+    "<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><WeekDays>"
+    "<WeekDay><DayType>1</DayType><DayWorking>0</DayWorking></WeekDay>"
+    "<WeekDay><DayType>2</DayType><DayWorking>1</DayWorking></WeekDay>"
+    "<WeekDay><DayType>3</DayType><DayWorking>1</DayWorking></WeekDay>"
+    "<WeekDay><DayType>4</DayType><DayWorking>1</DayWorking></WeekDay>"
+    "<WeekDay><DayType>5</DayType><DayWorking>1</DayWorking></WeekDay>"
+    "<WeekDay><DayType>6</DayType><DayWorking>1</DayWorking></WeekDay>"
+    "<WeekDay><DayType>7</DayType><DayWorking>0</DayWorking></WeekDay>"
+    "</WeekDays></Calendar></Calendars>";
+
+QString day(const CalendarDate &date)
+{
+    return date.isValid() ? date.format(QStringLiteral("%Y-%m-%d")) : QStringLiteral("-");
+}
+
+// Counts the undo snapshots an import writes.
+class CountingWriter : public KPSnapshotWriter
+{
+public:
+    bool writeSnapshot(const KPProject &, const QString &) override
+    {
+        ++count;
+        return true;
+    }
+    int count = 0;
+};
+
+// Preferences and the application calendar in a private folder; "today" is
+// Friday 1 March 2024.
+struct Application
+{
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath(QStringLiteral("prefs.plist"))};
+    KPCalendar calendar{&prefs, CalendarDate::fromParts(2024, 3, 1, 10, 0, 0)};
+    int nextRandom = 100;
+
+    KPImportContext context()
+    {
+        KPImportContext context;
+        context.preferences = &prefs;
+        context.calendar = &calendar;
+        context.services = KPProjectServices{};
+        context.today = CalendarDate::fromParts(2024, 3, 1, 10, 0, 0);
+        context.random = [this] { return nextRandom++; };
+        return context;
+    }
+
+    ImportResult<KPImportedProject> import(const QByteArray &xml)
+    {
+        ImportResult<MspdiDocument> document = XMLTree::parseXMLData(xml);
+        if (!document.ok())
+            return document.error();
+        return MspdiImporter(context()).importDocument(document.value());
+    }
+
+    int msProjectStyles()
+    {
+        int count = 0;
+        for (const QVariant &style : prefs.arrayForKey(QStringLiteral("links Styles")))
+            count += style.toMap().value(QStringLiteral("Name")).toString() == u"MS Project Style"
+                         ? 1
+                         : 0;
+        return count;
+    }
+};
 
 } // namespace
 
@@ -314,6 +414,487 @@ private Q_SLOTS:
         QCOMPARE(document.assignments.size(), expected.value(u"rawAssignments").toInt());
         QCOMPARE(document.calendars.size(), expected.value(u"rawCalendars").toInt());
         QCOMPARE(links, expected.value(u"rawLinks").toInt());
+    }
+
+    void titleRule_data()
+    {
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("word.xml") << QByteArray("<Title>plan.xml</Title>") << "plan";
+        QTest::newRow("exactly .xml") << QByteArray("<Title>.xml</Title>") << ".xml";
+        QTest::newRow("five characters") << QByteArray("<Title>a.xml</Title>") << "a";
+        QTest::newRow("other case kept") << QByteArray("<Title>plan.XML</Title>") << "plan.XML";
+        QTest::newRow("no .xml") << QByteArray("<Title>Plan 2024</Title>") << "Plan 2024";
+        QTest::newRow("Name when no Title") << QByteArray("<Name>house.xml</Name>") << "house";
+        QTest::newRow("Title before Name")
+            << QByteArray("<Name>n.xml</Name><Title>t</Title>") << "t";
+        QTest::newRow("empty Title") << QByteArray("<Title/><Name>n</Name>") << "n";
+        QTest::newRow("entities") << QByteArray("<Title>R&amp;D plan</Title>") << "R&D plan";
+        QTest::newRow("nothing") << QByteArray() << "No title";
+    }
+    void titleRule()
+    {
+        QFETCH(QByteArray, info);
+        QFETCH(QString, expected);
+        Application app;
+        ImportResult<KPImportedProject> result = app.import(project(info));
+        QVERIFY(result.ok());
+        QCOMPARE(result.value().project->projectName(), expected);
+        QCOMPARE(result.value().project->ressources().root()->name(), expected);
+    }
+
+    // Durations count the project calendar's weekdays from Start to Finish;
+    // the end follows the application's calendar (Monday to Friday here).
+    void taskDates_data()
+    {
+        QTest::addColumn<QByteArray>("calendar");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("finish");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("black");
+        // 2024-03-04 is a Monday; the project begins on 2024-03-01.
+        QTest::newRow("Monday 08:00 to Wednesday 17:00")
+            << kStandardCalendar << QByteArray("2024-03-04T08:00:00")
+            << QByteArray("2024-03-06T17:00:00") << 2 << "2024-03-04"
+            << "2024-03-06" << false;
+        QTest::newRow("Start equal to Finish: one day, black")
+            << kStandardCalendar << QByteArray("2024-03-04T08:00:00")
+            << QByteArray("2024-03-04T08:00:00") << 0 << "2024-03-04"
+            << "2024-03-04" << true;
+        QTest::newRow("Finish before Start")
+            << kStandardCalendar << QByteArray("2024-03-06T08:00:00")
+            << QByteArray("2024-03-04T17:00:00") << 0 << "2024-03-06"
+            << "2024-03-06" << false;
+        QTest::newRow("Finish at midnight") << kStandardCalendar << QByteArray("2024-03-04")
+                                            << QByteArray("2024-03-06") << 1 << "2024-03-04"
+                                            << "2024-03-05" << false;
+        QTest::newRow("no seconds") << kStandardCalendar << QByteArray("2024-03-04T08:00")
+                                    << QByteArray("2024-03-05T17:00") << 1 << "2024-03-04"
+                                    << "2024-03-05" << false;
+        QTest::newRow("unusable Finish") << kStandardCalendar << QByteArray("2024-03-04T08:00:00")
+                                         << QByteArray("2008-12-04T17:-0:00") << 0 << "2024-03-04"
+                                         << "2024-03-04" << false;
+        QTest::newRow("unusable Start: the project begin")
+            << kStandardCalendar << QByteArray("soon") << QByteArray("2024-03-05T17:00:00") << 2
+            << "2024-03-01"
+            << "2024-03-05" << false;
+        QTest::newRow("Start before the project: moved, duration kept")
+            << kStandardCalendar << QByteArray("2024-02-28T08:00:00")
+            << QByteArray("2024-02-29T17:00:00") << 1 << "2024-03-01"
+            << "2024-03-04" << false;
+        QTest::newRow("over a weekend") << kStandardCalendar << QByteArray("2024-03-08T08:00:00")
+                                        << QByteArray("2024-03-12T17:00:00") << 2 << "2024-03-08"
+                                        << "2024-03-12" << false;
+        const QByteArray sixDays =
+            "<CalendarUID>4</CalendarUID><Calendars><Calendar><UID>4</UID><WeekDays>"
+            "<WeekDay><DayType>0</DayType><DayWorking>0</DayWorking></WeekDay>"
+            "<WeekDay><DayType>7</DayType><DayWorking>1</DayWorking></WeekDay>"
+            "<WeekDay><DayType>1</DayType><DayWorking>0</DayWorking></WeekDay>"
+            "<WeekDay><DayType>2</DayType><DayWorking>1</DayWorking></WeekDay>"
+            "<WeekDay><DayType>3</DayType><DayWorking>1</DayWorking></WeekDay>"
+            "<WeekDay><DayType>4</DayType><DayWorking>1</DayWorking></WeekDay>"
+            "<WeekDay><DayType>5</DayType><DayWorking>1</DayWorking></WeekDay>"
+            "<WeekDay><DayType>6</DayType><DayWorking>1</DayWorking></WeekDay>"
+            "</WeekDays></Calendar></Calendars>";
+        QTest::newRow("file's Saturday counts, end on the application's days")
+            << sixDays << QByteArray("2024-03-08T08:00:00") << QByteArray("2024-03-11T17:00:00")
+            << 2 << "2024-03-08"
+            << "2024-03-12" << false;
+        const QByteArray threeDays =
+            "<CalendarUID>4</CalendarUID><Calendars><Calendar><UID>4</UID><WeekDays>"
+            "<WeekDay><DayType>7</DayType><DayWorking>1</DayWorking></WeekDay>"
+            "<WeekDay><DayType>1</DayType><DayWorking>1</DayWorking></WeekDay>"
+            "<WeekDay><DayType>2</DayType><DayWorking>0</DayWorking></WeekDay>"
+            "</WeekDays></Calendar></Calendars>";
+        QTest::newRow("calendar naming three days: the application's week")
+            << threeDays << QByteArray("2024-03-08T08:00:00") << QByteArray("2024-03-11T17:00:00")
+            << 1 << "2024-03-08"
+            << "2024-03-11" << false;
+        QTest::newRow("no matching calendar: the application's week")
+            << QByteArray("<CalendarUID>9</CalendarUID>") + kStandardCalendar.mid(26)
+            << QByteArray("2024-03-08T08:00:00") << QByteArray("2024-03-11T17:00:00") << 1
+            << "2024-03-08"
+            << "2024-03-11" << false;
+    }
+    void taskDates()
+    {
+        QFETCH(QByteArray, calendar);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, finish);
+        QFETCH(int, duration);
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(bool, black);
+        Application app;
+        ImportResult<KPImportedProject> result =
+            app.import(project("<StartDate>2024-03-01T08:00:00</StartDate>" + calendar + "<Tasks>" +
+                               task("1", start, finish) + "</Tasks>"));
+        QVERIFY(result.ok());
+        const KPProject &p = *result.value().project;
+        QCOMPARE(p.projectTasks().size(), 1);
+        const KPTask &t = *p.projectTasks().first();
+        QCOMPARE(t.duration(), duration);
+        QCOMPARE(day(t.taskBeginDate()), begin);
+        QCOMPARE(day(t.taskEndDate()), end);
+        QCOMPARE(t.taskBeginDate().hour(), 0);
+        QCOMPARE(t.taskEndDate().hour(), 23);
+        QCOMPARE(t.taskEndDate().minute(), 59);
+        const KPColor colour = black ? KPColor{0, 0, 0, 1} : KPColor{1, 1, 0, 1};
+        QCOMPARE(t.taskColor(), std::optional<KPColor>(colour));
+        QVERIFY(t.isDisplayed());
+        QVERIFY(!t.isPartOfCriticalPath());
+        QCOMPARE(t.type(), KPTask::TaskType);
+    }
+
+    void skipRules_data()
+    {
+        QTest::addColumn<QByteArray>("more");
+        QTest::addColumn<QByteArray>("uid");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("ordinary") << QByteArray() << QByteArray("3") << true;
+        QTest::newRow("summary") << QByteArray("<Summary>1</Summary>") << QByteArray("3") << false;
+        QTest::newRow("summary true")
+            << QByteArray("<Summary>true</Summary>") << QByteArray("3") << false;
+        QTest::newRow("not a summary")
+            << QByteArray("<Summary>0</Summary>") << QByteArray("3") << true;
+        QTest::newRow("null") << QByteArray("<IsNull>1</IsNull>") << QByteArray("3") << false;
+        QTest::newRow("UID 0") << QByteArray() << QByteArray("0") << false;
+        QTest::newRow("fixed duration, Type 1")
+            << QByteArray("<Type>1</Type>") << QByteArray("3") << true;
+        QTest::newRow("fixed work, Type 2")
+            << QByteArray("<Type>2</Type>") << QByteArray("3") << true;
+        QTest::newRow("milestone")
+            << QByteArray("<Milestone>1</Milestone>") << QByteArray("3") << true;
+    }
+    void skipRules()
+    {
+        QFETCH(QByteArray, more);
+        QFETCH(QByteArray, uid);
+        QFETCH(bool, imported);
+        Application app;
+        ImportResult<KPImportedProject> result = app.import(
+            project("<Tasks>" + task(uid, "2024-03-04T08:00:00", "2024-03-04T17:00:00", more) +
+                    "</Tasks>"));
+        QVERIFY(result.ok());
+        QCOMPARE(result.value().project->projectTasks().size(), imported ? 1 : 0);
+        QCOMPARE(result.value().tasksImported, imported ? 1 : 0);
+    }
+
+    void taskFields()
+    {
+        Application app;
+        ImportResult<KPImportedProject> result = app.import(project(
+            "<Tasks><Task><UID>1</UID><PercentComplete>55.5</PercentComplete>"
+            "<Start>2024-03-04T08:00:00</Start></Task>"
+            "<Task><UID>2</UID><Name>A &amp; B</Name><PercentComplete>250</PercentComplete></Task>"
+            "<Task><UID>3</UID><Name/><PercentComplete>-5</PercentComplete></Task></Tasks>"));
+        QVERIFY(result.ok());
+        const KPTaskList &tasks = result.value().project->projectTasks();
+        QCOMPARE(tasks.size(), 3);
+        QCOMPARE(tasks.at(0)->taskName(), QStringLiteral("New Action"));
+        QCOMPARE(tasks.at(0)->taskCompletion(), 55);
+        QCOMPARE(tasks.at(1)->taskName(), QStringLiteral("A & B"));
+        QCOMPARE(tasks.at(1)->taskCompletion(), 100);
+        QCOMPARE(tasks.at(2)->taskName(), QStringLiteral("New Action"));
+        QCOMPARE(tasks.at(2)->taskCompletion(), 0);
+        for (const KPTaskPtr &t : tasks)
+            QCOMPARE(t->project(), result.value().project.get());
+    }
+
+    // Assignments find their resources by UID, the nobody resource included,
+    // whatever order they come in; a task left without one goes to nobody.
+    void assignments_data()
+    {
+        QTest::addColumn<QByteArray>("assignments");
+        QTest::addColumn<QStringList>("task1");
+        QTest::addColumn<QStringList>("task2");
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("-65535 then real resources")
+            << assignment("1", "-65535") + assignment("1", "11") + assignment("1", "12") +
+                   assignment("2", "12")
+            << QStringList{"Nobody", "Ann", "Bob"} << QStringList{"Bob"}
+            << QStringList{"Nobody", "Ann", "Bob", "New resource 0"};
+        QTest::newRow("real then -65535")
+            << assignment("1", "12") + assignment("1", "-65535") + assignment("2", "11")
+            << QStringList{"Bob", "Nobody"} << QStringList{"Ann"}
+            << QStringList{"Nobody", "Ann", "Bob", "New resource 0"};
+        QTest::newRow("no assignment: nobody")
+            << assignment("2", "11") << QStringList{"Nobody"} << QStringList{"Ann"}
+            << QStringList{"Nobody", "Ann", "Bob", "New resource 0"};
+        QTest::newRow("unknown resource and resource 0: nobody")
+            << assignment("1", "99") + assignment("1", "0") + assignment("2", "12")
+            << QStringList{"Nobody"} << QStringList{"Bob"}
+            << QStringList{"Nobody", "Ann", "Bob", "New resource 0"};
+        QTest::newRow("assigned twice: one row")
+            << assignment("1", "11") + assignment("1", "11") + assignment("2", "-65535") +
+                   assignment("2", "-65535")
+            << QStringList{"Ann"} << QStringList{"Nobody"}
+            << QStringList{"Nobody", "Ann", "Bob", "New resource 0"};
+        QTest::newRow("all placed: no nobody")
+            << assignment("2", "13") + assignment("1", "12") << QStringList{"Bob"}
+            << QStringList{"New resource 0"} << QStringList{"Ann", "Bob", "New resource 0"};
+    }
+    void assignments()
+    {
+        QFETCH(QByteArray, assignments);
+        QFETCH(QStringList, task1);
+        QFETCH(QStringList, task2);
+        QFETCH(QStringList, tree);
+        Application app;
+        ImportResult<KPImportedProject> result = app.import(project(
+            "<Tasks>" + task("1", "2024-03-04T08:00:00", "2024-03-04T17:00:00") +
+            task("2", "2024-03-05T08:00:00", "2024-03-05T17:00:00") + "</Tasks><Resources>" +
+            resource("0", "Unassigned") + resource("11", "Ann") + resource("12", "Bob") +
+            resource("13", "") + "</Resources><Assignments>" + assignments + "</Assignments>"));
+        QVERIFY(result.ok());
+        KPImportedProject &imported = result.value();
+        const auto names = [](const KPRessourceList &list) {
+            QStringList names;
+            for (const KPRessourceRecordPtr &record : list)
+                names << record->name();
+            return names;
+        };
+        const KPTaskList &tasks = imported.project->projectTasks();
+        QCOMPARE(names(tasks.at(0)->taskRessources()), task1);
+        QCOMPARE(names(tasks.at(1)->taskRessources()), task2);
+        QCOMPARE(tasks.at(0)->taskPositions(), QList<int>(task1.size(), 0));
+        QCOMPARE(names(imported.project->ressources().rootChilds()), tree);
+        QCOMPARE(imported.ressourcesImported, 3);
+        QCOMPARE(imported.assignmentsImported, int(task1.size() + task2.size()));
+        QCOMPARE(imported.project->nobodyExists(), tree.first() == u"Nobody");
+        // The rows are the tree's records themselves.
+        for (const KPRessourceRecordPtr &record : tasks.at(0)->taskRessources())
+            QVERIFY(imported.project->ressources().rootChilds().contains(record));
+    }
+
+    void links()
+    {
+        Application app;
+        ImportResult<KPImportedProject> result = app.import(
+            project("<Tasks>" + task("0", "", "", "<Summary>1</Summary>") +
+                    task("1", "2024-03-04", "2024-03-04", link("0")) +
+                    task("2", "2024-03-05", "2024-03-05", link("1") + link("1") + link("2")) +
+                    task("3", "2024-03-06", "2024-03-06", link("2") + link("9") + link("1")) +
+                    task("5", "2024-03-06", "2024-03-06", "<Summary>1</Summary>" + link("3")) +
+                    task("4", "2024-03-07", "2024-03-07", link("5")) + "</Tasks><Resources>" +
+                    resource("7", "Ann") + "</Resources><Assignments>" + assignment("3", "7") +
+                    "</Assignments>"));
+        QVERIFY(result.ok());
+        const KPProject &p = *result.value().project;
+        const int style = MspdiLinkStyle::ensure(app.prefs);
+        QCOMPARE(result.value().linksImported, 3);
+        QCOMPARE(p.projectDependencies().size(), 3);
+        const KPTaskList &tasks = p.projectTasks();
+        const QList<QPair<int, int>> expected{{0, 1}, {1, 2}, {0, 2}};
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const KPDependency &d = *p.projectDependencies().at(i);
+            QCOMPARE(d.dependencyPrecedingTask(), tasks.at(expected.at(i).first));
+            QCOMPARE(d.dependencyFollowingTask(), tasks.at(expected.at(i).second));
+            QCOMPARE(d.precedingTaskRessource(),
+                     d.dependencyPrecedingTask()->taskRessources().first());
+            QCOMPARE(d.followingTaskRessource(),
+                     d.dependencyFollowingTask()->taskRessources().first());
+            QCOMPARE(d.style(), style);
+            QCOMPARE(d.project(), &p);
+        }
+        QCOMPARE(p.projectDependencies().at(1)->followingTaskRessource()->name(),
+                 QStringLiteral("Ann"));
+    }
+
+    void linkStyleAddedOnce()
+    {
+        Application app;
+        const QVariantList before{QVariantMap{{QStringLiteral("Name"), QStringLiteral("Black")},
+                                              {QStringLiteral("id"), 130}}};
+        app.prefs.setObject(QStringLiteral("links Styles"), before);
+        app.nextRandom = 100; // 100 + 30 = 130 is taken: the next draw is used
+        const QByteArray xml =
+            project("<Tasks>" + task("1", "2024-03-04", "2024-03-05") +
+                    task("2", "2024-03-06", "2024-03-07", link("1")) + "</Tasks>");
+        QVERIFY(app.import(xml).ok());
+        QCOMPARE(app.msProjectStyles(), 1);
+        const QVariantList styles = app.prefs.arrayForKey(QStringLiteral("links Styles"));
+        QCOMPARE(styles.size(), 2);
+        const QVariantMap style = styles.last().toMap();
+        QCOMPARE(style.value(QStringLiteral("id")).toInt(), 131);
+        QCOMPARE(style.value(QStringLiteral("direction")).toInt(), 2);
+        QCOMPARE(style.value(QStringLiteral("arrow")).toInt(), 1);
+        QCOMPARE(style.value(QStringLiteral("style")).toInt(), 0);
+        QCOMPARE(style.value(QStringLiteral("thickness")).toInt(), 0);
+
+        ImportResult<KPImportedProject> second = app.import(xml);
+        QVERIFY(second.ok());
+        QCOMPARE(app.msProjectStyles(), 1);
+        QCOMPARE(app.prefs.arrayForKey(QStringLiteral("links Styles")).size(), 2);
+        QCOMPARE(second.value().project->projectDependencies().first()->style(), 131);
+        // Written to the file, not only kept in memory.
+        Preferences reread(app.prefs.filePath());
+        QCOMPARE(reread.arrayForKey(QStringLiteral("links Styles")).size(), 2);
+    }
+
+    void projectDates_data()
+    {
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<QByteArray>("tasks");
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        const QByteArray two = task("1", "2024-03-06T08:00:00", "2024-03-07T17:00:00") +
+                               task("2", "2024-03-04T08:00:00", "2024-03-12T17:00:00");
+        QTest::newRow("from the file") << QByteArray("<StartDate>2024-03-01T08:00:00</StartDate>"
+                                                     "<FinishDate>2024-04-30T17:00:00</FinishDate>")
+                                       << two << "2024-03-01"
+                                       << "2024-04-30";
+        QTest::newRow("without time")
+            << QByteArray("<StartDate>2024-03-01</StartDate><FinishDate>2024-04-30</FinishDate>")
+            << two << "2024-03-01"
+            << "2024-04-30";
+        QTest::newRow("missing: from the tasks") << QByteArray() << two << "2024-03-04"
+                                                 << "2024-03-12";
+        QTest::newRow("unusable: from the tasks")
+            << QByteArray("<StartDate>x</StartDate><FinishDate>2024-02-30T08:00:00</FinishDate>")
+            << two << "2024-03-04"
+            << "2024-03-12";
+        QTest::newRow("no tasks: today and two months later")
+            << QByteArray() << QByteArray() << "2024-03-01"
+            << "2024-05-01";
+        QTest::newRow("begin only: two months later")
+            << QByteArray("<StartDate>2024-01-31T08:00:00</StartDate>") << QByteArray()
+            << "2024-01-31"
+            << "2024-03-31";
+        QTest::newRow("end before begin")
+            << QByteArray("<StartDate>2024-03-10T08:00:00</StartDate>"
+                          "<FinishDate>2024-03-01T08:00:00</FinishDate>")
+            << QByteArray() << "2024-03-10"
+            << "2024-03-10";
+    }
+    void projectDates()
+    {
+        QFETCH(QByteArray, info);
+        QFETCH(QByteArray, tasks);
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        Application app;
+        ImportResult<KPImportedProject> result =
+            app.import(project(info + "<Tasks>" + tasks + "</Tasks>"));
+        QVERIFY(result.ok());
+        const KPProject &p = *result.value().project;
+        QCOMPARE(day(p.projectBeginDate()), begin);
+        QCOMPARE(day(p.projectEndDate()), end);
+        QCOMPARE(p.projectComment(), QString());
+        QCOMPARE(p.projectColor(),
+                 std::optional<KPColor>(KPColor{2.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, 1.0}));
+        QCOMPARE(p.projectCost(), std::optional<double>(0.0));
+    }
+
+    // Thousands of tasks, links and assignments make one undo snapshot.
+    void oneSnapshot()
+    {
+        Application app;
+        auto writer = std::make_shared<CountingWriter>();
+        KPImportContext context = app.context();
+        context.services.snapshotWriter = writer;
+        context.services.snapshotFolder = app.dir.path();
+        QByteArray tasks;
+        for (int i = 1; i <= 2000; ++i) {
+            const QByteArray uid = QByteArray::number(i);
+            tasks += task(uid, "2024-03-04T08:00:00", "2024-03-08T17:00:00",
+                          i > 1 ? link(QByteArray::number(i - 1)) : QByteArray());
+        }
+        ImportResult<MspdiDocument> document =
+            XMLTree::parseXMLData(project("<Tasks>" + tasks + "</Tasks>"));
+        QVERIFY(document.ok());
+        ImportResult<KPImportedProject> result =
+            MspdiImporter(context).importDocument(document.value());
+        QVERIFY(result.ok());
+        QCOMPARE(result.value().project->projectTasks().size(), 2000);
+        QCOMPARE(result.value().project->projectDependencies().size(), 1999);
+        QCOMPARE(writer->count, 1);
+        QVERIFY(result.value().project->mustBeSaved());
+    }
+
+    void successMessage()
+    {
+        Application app;
+        ImportResult<KPImportedProject> result = app.import(
+            project("<Title>Plan</Title><Tasks>" + task("1", "2024-03-04", "2024-03-04") +
+                    task("2", "2024-03-04", "2024-03-04") + "</Tasks><Resources>" +
+                    resource("1", "A") + "</Resources>"));
+        QVERIFY(result.ok());
+        const std::optional<KPImportMessage> alert = importSuccessMessage(result.value());
+        QVERIFY(alert);
+        QCOMPARE(alert->title, QStringLiteral("Project succesfully imported !"));
+        QCOMPARE(alert->message, QStringLiteral("Project name : Plan\n"
+                                                "- 2 tasks imported\n"
+                                                "- 1 resources imported\n"
+                                                "\n"
+                                                "Tasks' groups are not imported !\n"
+                                                "If the application seems to be stuck, wait a "
+                                                "little !"));
+    }
+
+    // A file that cannot be read or parsed gives an error and no project,
+    // and leaves the preferences alone.
+    void importErrors_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("ill-formed") << "bad.xml" << project("<Tasks><Task>").left(40);
+        QTest::newRow("other root") << "other.xml" << QByteArray("<Plan/>");
+        QTest::newRow("empty") << "empty.xml" << QByteArray();
+        QTest::newRow("missing") << "" << QByteArray();
+        QTest::newRow("unknown extension") << "plan.txt" << project("");
+    }
+    void importErrors()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        Application app;
+        QString path = app.dir.filePath(QStringLiteral("missing.xml"));
+        if (!name.isEmpty()) {
+            path = app.dir.filePath(name);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+        QVERIFY(!result.ok());
+        QVERIFY(!result.error().message.isEmpty());
+        QVERIFY(!result.error().message.contains(u"succesfully"));
+        QCOMPARE(app.msProjectStyles(), 0);
+    }
+
+    // Every file of the corpus imports, keeping what the rules keep as
+    // counted by the independent reader.
+    void corpusImports_data() { corpusReads_data(); }
+    void corpusImports()
+    {
+        QFETCH(QString, path);
+        Application app;
+        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
+        const QJsonObject expected = independentCounts().value(path).toObject();
+        if (expected.isEmpty())
+            QSKIP("python3 is not available for the independent count.");
+        const KPImportedProject &imported = result.value();
+        const KPProject &p = *imported.project;
+        qsizetype rows = 0;
+        for (const KPTaskPtr &t : p.projectTasks()) {
+            rows += t->taskRessources().size();
+            QVERIFY(t->duration() >= 0);
+            QVERIFY(t->taskBeginDate() >= p.projectBeginDate());
+            QVERIFY(t->taskEndDate() >= t->taskBeginDate());
+        }
+        QCOMPARE(p.projectTasks().size(), expected.value(u"tasks").toInt());
+        QCOMPARE(imported.tasksImported, expected.value(u"tasks").toInt());
+        QCOMPARE(imported.ressourcesImported, expected.value(u"resources").toInt());
+        QCOMPARE(rows, expected.value(u"assignments").toInt());
+        QCOMPARE(imported.assignmentsImported, expected.value(u"assignments").toInt());
+        QCOMPARE(p.projectDependencies().size(), expected.value(u"links").toInt());
+        QCOMPARE(p.nobodyExists(), expected.value(u"nobody").toBool());
+        QVERIFY(p.projectBeginDate() <= p.projectEndDate());
+        QCOMPARE(app.msProjectStyles(), 1);
     }
 
 private:

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "model/kpdefaults.h"
+#include "model/kpprojectservices.h"
+#include "platform/calendardate.h"
+#include "scheduling/kpworkingdays.h"
+
+#include <QTimeZone>
+
+#include <array>
+#include <memory>
+
+class KPCalendar;
+class KPProject;
+class Preferences;
+
+// What an import takes from the application, handed in rather than reached
+// through globals. Everything may be left out: an import without preferences
+// adds no link style and gives new tasks and links the plain defaults; one
+// without a calendar counts with Monday to Friday and no closed days.
+struct KPImportContext
+{
+    // "links Styles" (the "MS Project Style" is added there), "task color",
+    // "default actions Style", "default links Style", "active days".
+    Preferences *preferences = nullptr;
+    // The application's working week and closed days: the end dates of the
+    // imported tasks follow them.
+    const KPCalendar *calendar = nullptr;
+    // Given to the new project (scheduler, snapshot writer, icons).
+    KPProjectServices services = KPProjectServices::defaults();
+    // Dates in the files are wall-clock times in this zone.
+    QTimeZone zone = QTimeZone::systemTimeZone();
+    // Stands for the current date (tests); invalid: the clock.
+    CalendarDate today;
+    // Draws the id of a new link style; none: the system's.
+    KPDefaults::RandomSource random;
+
+    // The application's working week, Sunday first.
+    std::array<bool, 7> applicationWeek() const;
+    // The application's working days, for the end dates.
+    KPWorkingDays workingDays() const;
+    CalendarDate currentDate() const;
+    // endDateWithBeginDate: of the application's calendar, over `days`.
+    static CalendarDate endDateWithBeginDate(const KPWorkingDays &days, const CalendarDate &begin,
+                                             int duration);
+};
+
+// Which importer made a project.
+enum class KPImportFormat
+{
+    MSProjectXML,
+    MPX
+};
+
+// An imported project with what the import counted.
+struct KPImportedProject
+{
+    std::unique_ptr<KPProject> project;
+    KPImportFormat format = KPImportFormat::MSProjectXML;
+    int tasksImported = 0;
+    int ressourcesImported = 0; // not counting the nobody resource
+    // Task rows: every (task, resource) pair, the nobody resource included.
+    int assignmentsImported = 0;
+    int linksImported = 0;
+};

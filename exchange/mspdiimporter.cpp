@@ -1,0 +1,272 @@
+#include "exchange/mspdiimporter.h"
+
+#include "exchange/mspdidates.h"
+#include "exchange/mspdilinkstyle.h"
+#include "exchange/xmltree.h"
+#include "model/kpproject.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+bool isTrue(const QString &value)
+{
+    return value == u"1" || value.compare(u"true", Qt::CaseInsensitive) == 0;
+}
+
+bool isImported(const MspdiTask &task)
+{
+    return !isTrue(task.isNull) && task.uid != u"0" && !isTrue(task.summary);
+}
+
+int percentOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !(value > 0.0))
+        return 0;
+    return value >= 100.0 ? 100 : int(value);
+}
+
+// Two months after the given day (month overflow normalises).
+CalendarDate twoMonthsAfter(const CalendarDate &date)
+{
+    return CalendarDate::fromParts(date.year(), date.month() + 2, date.day(), date.hour(),
+                                   date.minute(), date.second(), date.timeZone());
+}
+
+const KPColor kLightGray{2.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, 1.0};
+const KPColor kYellow{1.0, 1.0, 0.0, 1.0};
+const KPColor kBlack{0.0, 0.0, 0.0, 1.0};
+
+// A task of the file that the import keeps, with its dates read once.
+struct TaskToImport
+{
+    const MspdiTask *task = nullptr;
+    std::optional<CalendarDate> start;
+    std::optional<CalendarDate> finish;
+};
+
+} // namespace
+
+MspdiImporter::MspdiImporter(const KPImportContext &context)
+    : m_context(context)
+{
+}
+
+ImportResult<KPImportedProject> MspdiImporter::importFile(const QString &path) const
+{
+    ImportResult<MspdiDocument> document = XMLTree::parseXMLFile(path);
+    if (!document.ok())
+        return document.error();
+    return importDocument(document.value());
+}
+
+QString MspdiImporter::projectName(const MspdiDocument &document)
+{
+    QString name = document.projectValue(QStringLiteral("Title"));
+    if (name.isEmpty())
+        name = document.projectValue(QStringLiteral("Name"));
+    if (name.isEmpty())
+        return tr("No title");
+    if (name.size() > 4 && name.endsWith(u".xml"))
+        name.chop(4);
+    return name;
+}
+
+std::optional<std::array<bool, 7>> MspdiImporter::calendarWeek(const MspdiCalendar &calendar)
+{
+    std::array<bool, 7> week{};
+    std::array<bool, 7> named{};
+    bool anyDayType = false;
+    for (const MspdiWeekDay &day : calendar.weekDays) {
+        anyDayType = anyDayType || !day.dayType.isEmpty();
+        bool ok = false;
+        const int type = day.dayType.toInt(&ok);
+        // DayType 0 entries are exceptions on dates, not days of the week.
+        if (ok && type >= 1 && type <= 7 && !named[type - 1]) {
+            named[type - 1] = true;
+            week[type - 1] = isTrue(day.dayWorking);
+        }
+    }
+    if (std::all_of(named.begin(), named.end(), [](bool n) { return n; }))
+        return week;
+    // Writers that leave DayType out list the seven days in order.
+    if (!anyDayType && calendar.weekDays.size() >= 7) {
+        for (int k = 0; k < 7; ++k)
+            week[k] = isTrue(calendar.weekDays.at(k).dayWorking);
+        return week;
+    }
+    return std::nullopt;
+}
+
+ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocument &document) const
+{
+    const QTimeZone &zone = m_context.zone;
+    const int linkStyle = m_context.preferences
+                              ? MspdiLinkStyle::ensure(*m_context.preferences, m_context.random)
+                              : 0;
+
+    // The week that counts durations: the project calendar's, when it names
+    // all seven days, else the application's.
+    std::array<bool, 7> week = m_context.applicationWeek();
+    if (const MspdiCalendar *calendar = document.calendarByUid(
+            document.projectValue(QStringLiteral("CalendarUID")).trimmed())) {
+        if (const std::optional<std::array<bool, 7>> own = calendarWeek(*calendar))
+            week = *own;
+    }
+    const KPWorkingDays workingDays = m_context.workingDays();
+
+    QList<TaskToImport> toImport;
+    toImport.reserve(document.tasks.size());
+    std::optional<CalendarDate> earliestStart, latestFinish;
+    for (const MspdiTask &task : document.tasks) {
+        if (!isImported(task))
+            continue;
+        TaskToImport entry{&task, parseMspdiDateTime(task.start, zone),
+                           parseMspdiDateTime(task.finish, zone)};
+        if (entry.start && (!earliestStart || *entry.start < *earliestStart))
+            earliestStart = entry.start;
+        if (entry.finish && (!latestFinish || *entry.finish > *latestFinish))
+            latestFinish = entry.finish;
+        toImport.append(entry);
+    }
+
+    // Project dates: the file's, else those of its tasks, else from today.
+    std::optional<CalendarDate> begin =
+        parseMspdiDateTime(document.projectValue(QStringLiteral("StartDate")), zone);
+    std::optional<CalendarDate> end =
+        parseMspdiDateTime(document.projectValue(QStringLiteral("FinishDate")), zone);
+    if (!begin)
+        begin = earliestStart ? *earliestStart : m_context.currentDate();
+    if (!end)
+        end = latestFinish ? *latestFinish : twoMonthsAfter(*begin);
+    if (*end < *begin)
+        end = begin;
+
+    KPImportedProject imported;
+    imported.format = KPImportFormat::MSProjectXML;
+    imported.project = std::make_unique<KPProject>(projectName(document), m_context.services);
+    KPProject &project = *imported.project;
+    project.suspendSnapshots();
+    project.setComment(QString());
+    project.setBeginDate(*begin);
+    project.setEndDate(*end);
+    project.setColor(kLightGray);
+    project.setProjectCost(0.0);
+    const CalendarDate projectBegin = project.projectBeginDate();
+
+    // Resources, in file order; UID 0 is Project's blank resource.
+    KPRessourcesTree &tree = project.ressources();
+    KPRessourceList ressources;
+    QHash<QString, KPRessourceRecordPtr> ressourceByUid;
+    QList<KPRessourceRecordPtr> unnamed;
+    QSet<QString> names;
+    for (const MspdiResource &resource : document.resources) {
+        if (resource.uid == u"0")
+            continue;
+        KPRessourceRecordPtr record = tree.createNewRessource();
+        if (resource.name.isEmpty()) {
+            unnamed.append(record);
+        } else {
+            record->setName(resource.name);
+            names.insert(resource.name);
+        }
+        record->setValue(QStringLiteral("Cost"), 0.0);
+        ressources.append(record);
+        if (!ressourceByUid.contains(resource.uid))
+            ressourceByUid.insert(resource.uid, record);
+    }
+    // A resource without a name keeps a generated one, unique in the project.
+    int counter = 0;
+    for (const KPRessourceRecordPtr &record : unnamed) {
+        QString name;
+        do {
+            name = tr("New resource %1").arg(counter++);
+        } while (names.contains(name));
+        names.insert(name);
+        record->setName(name);
+    }
+    tree.rootChilds() = ressources;
+    imported.ressourcesImported = int(ressources.size());
+
+    // Tasks, in file order.
+    const QString noResource = QStringLiteral("-65535");
+    QHash<QString, KPTaskPtr> taskByUid;
+    taskByUid.reserve(toImport.size());
+    KPTaskList tasks;
+    tasks.reserve(toImport.size());
+    for (const TaskToImport &entry : std::as_const(toImport)) {
+        const MspdiTask &source = *entry.task;
+        KPTaskPtr task = KPTask::create(source.name.isEmpty() ? tr("New Action") : source.name,
+                                        m_context.preferences);
+        task->setCompletion(percentOf(source.percentComplete));
+        task->setBeginDate(entry.start ? *entry.start : projectBegin, false);
+        int duration = 0;
+        if (entry.finish) {
+            duration =
+                calendarXmlWorkingDaysNumberBetween(task->taskBeginDate(), *entry.finish, week) - 1;
+        }
+        task->setDuration(std::clamp(duration, 0, KPTask::kMaxDuration));
+        if (task->taskBeginDate() < projectBegin)
+            task->setBeginDate(projectBegin, false);
+        task->setEndDate(KPImportContext::endDateWithBeginDate(workingDays, task->taskBeginDate(),
+                                                               task->duration()));
+        const bool instant = entry.start && entry.finish && *entry.start == *entry.finish;
+        task->setColor(instant ? kBlack : kYellow);
+        task->setPartOfCriticalPath(false);
+        task->setDisplayed(true);
+
+        for (const qsizetype index : document.assignmentIndexesByTaskUid.value(source.uid)) {
+            const QString &ressourceUid = document.assignments.at(index).resourceUid;
+            const KPRessourceRecordPtr record = ressourceUid == noResource
+                                                    ? project.createNobody()
+                                                    : ressourceByUid.value(ressourceUid);
+            if (record && !task->isRessourceUsedHere(record))
+                task->addRessource(record, 0);
+        }
+        // Unplaced tasks would be invisible and lose their links.
+        if (task->taskRessources().isEmpty())
+            task->addRessource(project.createNobody(), 0);
+        imported.assignmentsImported += int(task->taskRessources().size());
+
+        if (!taskByUid.contains(source.uid))
+            taskByUid.insert(source.uid, task);
+        tasks.append(task);
+    }
+    // The project is new, so its lists can be given whole: adding one by one
+    // would check every earlier entry for a duplicate.
+    project.setProjectTasks(tasks);
+    imported.tasksImported = int(tasks.size());
+
+    // Links between two imported tasks, each pair once; a task never
+    // precedes itself.
+    KPDependencyList dependencies;
+    QSet<QPair<const KPTask *, const KPTask *>> linked;
+    for (qsizetype i = 0; i < toImport.size(); ++i) {
+        const KPTaskPtr &following = tasks.at(i);
+        for (const MspdiPredecessorLink &link : toImport.at(i).task->predecessorLinks) {
+            const KPTaskPtr preceding = taskByUid.value(link.predecessorUid);
+            if (!preceding || preceding == following)
+                continue;
+            const QPair<const KPTask *, const KPTask *> pair(preceding.get(), following.get());
+            if (linked.contains(pair))
+                continue;
+            linked.insert(pair);
+            KPDependencyPtr dependency =
+                KPDependency::create(preceding, following, preceding->taskRessources().first(),
+                                     following->taskRessources().first(), m_context.preferences);
+            dependency->setStyleFast(linkStyle);
+            dependencies.append(dependency);
+        }
+    }
+    project.setProjectDependencies(dependencies);
+    imported.linksImported = int(dependencies.size());
+
+    // One change for the whole import: one undo snapshot.
+    project.projectHasBeenModified();
+    project.resumeSnapshots();
+    return imported;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "exchange/importcontext.h"
+#include "exchange/importresult.h"
+#include "exchange/mspdidocument.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <optional>
+
+// Builds a new project from a Microsoft Project XML file: its name and
+// dates, its resources, its ordinary tasks (summary, null and UID 0 tasks are
+// left out) with completion and dates, their resources and their links, all
+// as finish-to-start links in the "MS Project Style" link style.
+//
+// Durations count the working weekdays of the project calendar between
+// Start and Finish (never below one day); end dates then follow the
+// application's own calendar. A task that no assignment places lies on the
+// project's nobody resource. The project is built without an undo snapshot
+// per change: it is marked modified once, at the end.
+class MspdiImporter
+{
+    Q_DECLARE_TR_FUNCTIONS(KPController)
+
+public:
+    explicit MspdiImporter(const KPImportContext &context);
+
+    ImportResult<KPImportedProject> importFile(const QString &path) const;
+    ImportResult<KPImportedProject> importDocument(const MspdiDocument &document) const;
+
+    // "Title", else "Name", else "No title"; a name longer than four
+    // characters loses a final ".xml".
+    static QString projectName(const MspdiDocument &document);
+    // The working weekdays (Sunday first) of a calendar's week, by DayType;
+    // nothing when the calendar does not name all seven days.
+    static std::optional<std::array<bool, 7>> calendarWeek(const MspdiCalendar &calendar);
+
+private:
+    KPImportContext m_context;
+};
