@@ -36,7 +36,9 @@ qint64 nowNanoseconds()
         .count();
 }
 
-// The sequence of a snapshot is kept beside it: "<snapshot>.seq".
+// The sequence number of a snapshot is kept beside it, "<snapshot>.seq":
+// larger is newer. File birth times are not kept by every file system, and
+// modification times may not tell apart two quick changes.
 QString sequencePath(const QString &snapshotPath)
 {
     return snapshotPath + QStringLiteral(".seq");
@@ -629,15 +631,20 @@ void KPProject::writeSnapshot()
         return;
     }
     QFile::setPermissions(path, kOwnerOnly);
-    const FileResult written =
-        FileServices::writeFileAtomically(seqPath, QByteArray::number(sequence));
-    if (!written) {
+    // The sequence goes last: a snapshot without one was never completed.
+    // A temporary work file needs no flush to disk.
+    QFile seq(seqPath);
+    const QByteArray text = QByteArray::number(sequence);
+    if (!seq.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) ||
+        seq.write(text) != text.size() || !seq.flush()) {
+        const QString reason = seq.errorString();
+        seq.close();
+        QFile::remove(seqPath);
         QFile::remove(path);
-        qCWarning(lcUndo) << "could not write" << seqPath << written.errorString();
-        Q_EMIT snapshotFailed(written.errorString());
+        qCWarning(lcUndo) << "could not write" << seqPath << reason;
+        Q_EMIT snapshotFailed(reason);
         return;
     }
-    QFile::setPermissions(seqPath, kOwnerOnly);
 }
 
 std::optional<qint64> KPProject::snapshotSequence(int slot) const
@@ -646,14 +653,13 @@ std::optional<qint64> KPProject::snapshotSequence(int slot) const
     if (path.isEmpty() || !QFileInfo::exists(path))
         return std::nullopt;
     QFile file(sequencePath(path));
-    if (file.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const qint64 sequence = file.read(64).trimmed().toLongLong(&ok);
-        if (ok)
-            return sequence;
-    }
-    // A snapshot without its sequence: its modification time stands in.
-    return QFileInfo(path).lastModified().toMSecsSinceEpoch() * 1000000;
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 sequence = file.read(64).trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return sequence;
 }
 
 std::optional<QString> KPProject::allowUndo() const

@@ -300,6 +300,19 @@ private Q_SLOTS:
         QCOMPARE(p->allowUndo(), std::optional<QString>(p->snapshotPath(2)));
     }
 
+    // A snapshot whose write did not complete (no sequence beside it) is
+    // never offered.
+    void unfinishedSnapshotNotOffered()
+    {
+        const auto p = newProject();
+        change(*p);
+        change(*p);
+        QVERIFY(QFile::remove(p->snapshotPath(0) + QStringLiteral(".seq")));
+        QCOMPARE(p->allowUndo(), std::nullopt);
+        p->setCurrent(0);
+        QCOMPARE(p->allowRedo(), std::nullopt);
+    }
+
     void withoutWriterNothingIsWritten()
     {
         KPProjectServices services;

@@ -1,0 +1,137 @@
+// A change to a large project writes an undo snapshot of the whole project.
+// This generates 10,000 tasks, 15,000 links and 300 resources, then makes
+// changes one by one and reports the time per change (median, 90th
+// percentile, worst), the snapshot size and the peak memory.
+
+#include "snapshotwriters.h"
+
+#include "model/kpproject.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include <sys/resource.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+std::unique_ptr<KPProject> generate(const KPProjectServices &services, int tasks, int links,
+                                    int ressources)
+{
+    QRandomGenerator rng(10000);
+    auto project = std::make_unique<KPProject>(QStringLiteral("Big plan"), services);
+    // One snapshot for the whole construction, as an importer does.
+    project->suspendSnapshots();
+    const CalendarDate begin = CalendarDate::fromParts(2007, 1, 1, 0, 0, 0);
+    project->setBeginDate(begin);
+    project->setEndDate(begin.addDays(3650));
+
+    KPRessourceList people;
+    KPRessourceList &root = project->ressources().rootChilds();
+    for (int g = 0; g < ressources / 30; ++g) {
+        KPRessourceRecordPtr group =
+            KPRessourceRecord::createGroup(QStringLiteral("Team %1").arg(g));
+        KPRessourceList members;
+        for (int i = 0; i < 30; ++i) {
+            KPRessourceRecordPtr r =
+                KPRessourceRecord::createResource(QStringLiteral("Person %1-%2").arg(g).arg(i));
+            r->setValue(QStringLiteral("Cost"), 100 + i);
+            r->setValue(QStringLiteral("iconFile"), 8);
+            members.append(r);
+            people.append(r);
+        }
+        group->setChilds(members);
+        root.append(group);
+    }
+
+    KPTaskList all;
+    for (int i = 0; i < tasks; ++i) {
+        KPTaskPtr t = KPTask::create(QStringLiteral("Task number %1").arg(i));
+        const CalendarDate b = begin.addDays(rng.bounded(3600));
+        t->setBeginDate(b, false);
+        t->setDuration(rng.bounded(20));
+        t->setEndDate(b.addDays(t->duration() + 2));
+        t->setColor(KPColor{1.0, 1.0, 0.0, 1.0});
+        t->setNotes(QStringLiteral("Notes of task %1").arg(i));
+        t->addRessource(people.at(rng.bounded(people.size())), 1);
+        if (i % 3 == 0)
+            t->addRessource(people.at(rng.bounded(people.size())), 2);
+        t->addRect(KPRect{float(i), float(i % 500) * 20.0f, 80.0f, 18.0f});
+        project->addTaskToProject(t);
+        all.append(t);
+    }
+
+    KPDependencyList deps;
+    QSet<QPair<int, int>> seen;
+    while (deps.size() < links) {
+        const int a = int(rng.bounded(tasks));
+        const int b = int(rng.bounded(tasks));
+        if (a == b || seen.contains({a, b}))
+            continue;
+        seen.insert({a, b});
+        deps.append(KPDependency::create(all.at(a), all.at(b), all.at(a)->taskRessources().first(),
+                                         all.at(b)->taskRessources().first()));
+    }
+    // The whole list at once; adding 15,000 links one by one would also check
+    // each against the others for duplicates.
+    project->setProjectDependencies(deps);
+    project->resumeSnapshots();
+    return project;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int changes = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
+    QTemporaryDir dir;
+
+    std::printf("project: 10000 tasks, 15000 links, 300 resources; %d changes per writer\n",
+                changes);
+    for (const NamedSnapshotWriter &named : snapshotWriters()) {
+        KPProjectServices services;
+        services.snapshotWriter = named.writer;
+        services.snapshotFolder = dir.path();
+
+        const auto t0 = Clock::now();
+        auto project = generate(services, 10000, 15000, 300);
+        const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+
+        std::vector<double> ms;
+        QRandomGenerator rng(7);
+        for (int i = 0; i < changes; ++i) {
+            const KPTaskPtr &task = project->projectTasks().at(rng.bounded(10000));
+            const auto c0 = Clock::now();
+            task->setName(QStringLiteral("Renamed %1").arg(i)); // marks: one snapshot
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c0).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        const qint64 size = QFileInfo(project->snapshotPath(project->current())).size();
+        std::printf("%-38s build %7.1f ms | per change: median %7.2f ms, p90 %7.2f ms, worst "
+                    "%7.2f ms | snapshot %6.1f KiB | peak RSS %6.1f MiB\n",
+                    named.name, buildMs, ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back(),
+                    double(size) / 1024.0, peakMegabytes());
+        const bool undoOffered = project->allowUndo().has_value();
+        if (!undoOffered) {
+            std::printf("undo not offered after the changes\n");
+            return 1;
+        }
+    }
+    return 0;
+}
