@@ -1,0 +1,372 @@
+#include "../exportshared/exportfixture.h"
+
+#include "exchange/exportfile.h"
+#include "exchange/importprojectfile.h"
+#include "exchange/mspdiexport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ExportFixture;
+
+namespace {
+
+QString schemaPath()
+{
+    return QStringLiteral(KP_SHARED_DIR "/corpus/schema/mpxj_mspdi_pj15-correct.xsd");
+}
+
+QString plannerStylesheet()
+{
+    return QStringLiteral("/usr/share/planner/stylesheets/msp2planner.xsl");
+}
+
+// xmllint's verdict on the files, or a skip reason.
+struct Validation
+{
+    bool ran = false;
+    bool valid = false;
+    QString report;
+};
+
+Validation validate(const QStringList &files)
+{
+    Validation v;
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty() || !QFile::exists(schemaPath()))
+        return v;
+    const Run r = run(
+        xmllint,
+        QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), schemaPath()} + files);
+    v.ran = true;
+    v.valid = r.exitCode == 0;
+    v.report = QString::fromUtf8(r.err);
+    return v;
+}
+
+// Days of a task as the round trip compares them.
+QString dayOf(const CalendarDate &date)
+{
+    return date.format(QStringLiteral("%Y-%m-%d"));
+}
+
+QStringList ressourceNames(const KPTask &task)
+{
+    QStringList names;
+    for (const KPRessourceRecordPtr &record : task.taskRessources())
+        names.append(record->name());
+    return names;
+}
+
+// "from->to" task positions, each pair once.
+QStringList linkPairs(const KPProject &project)
+{
+    QStringList pairs;
+    const KPTaskList &tasks = project.projectTasks();
+    for (const KPDependencyPtr &link : project.projectDependencies()) {
+        const QString pair = QStringLiteral("%1->%2")
+                                 .arg(tasks.indexOf(link->dependencyPrecedingTask()))
+                                 .arg(tasks.indexOf(link->dependencyFollowingTask()));
+        if (!pairs.contains(pair))
+            pairs.append(pair);
+    }
+    pairs.sort();
+    return pairs;
+}
+
+// What an export then import must keep: names, begin and end days (a
+// milestone's end is a model convention the format does not carry; the
+// project's span takes in tasks that lie outside it), resources and links.
+void compareRoundTrip(const KPProject &before, const KPProject &after)
+{
+    QCOMPARE(after.projectName(), before.projectName());
+    QCOMPARE(dayOf(after.projectBeginDate()), dayOf(before.firstDate()));
+    QCOMPARE(dayOf(after.projectEndDate()), dayOf(before.lastDate()));
+    const KPTaskList &a = before.projectTasks();
+    const KPTaskList &b = after.projectTasks();
+    QCOMPARE(b.size(), a.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        // (A task without a name gets one from the importer.)
+        if (!a.at(i)->taskName().isEmpty())
+            QCOMPARE(b.at(i)->taskName(), a.at(i)->taskName());
+        QCOMPARE(dayOf(b.at(i)->taskBeginDate()), dayOf(a.at(i)->taskBeginDate()));
+        if (a.at(i)->type() != KPTask::MilestoneType)
+            QCOMPARE(dayOf(b.at(i)->taskEndDate()), dayOf(a.at(i)->taskEndDate()));
+        QStringList expected = ressourceNames(*a.at(i));
+        // The importer puts a task without resources on the nobody row.
+        if (expected.isEmpty())
+            expected = ressourceNames(*b.at(i));
+        QCOMPARE(ressourceNames(*b.at(i)), expected);
+    }
+    QCOMPARE(linkPairs(after), linkPairs(before));
+}
+
+KPImportContext importContext()
+{
+    KPImportContext context;
+    context.zone = kParis;
+    context.today = day(2027, 1, 1);
+    return context;
+}
+
+} // namespace
+
+class tst_MspdiExport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString write(const KPProject &project, const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        const FileResult result = KPMspdiExport::writeFile(project, path);
+        if (!result)
+            qWarning("%s", qPrintable(result.errorString()));
+        return result ? path : QString();
+    }
+
+private Q_SLOTS:
+    void validatesAgainstTheSchema_data();
+    void validatesAgainstTheSchema();
+    void writesTheTasksAsCounted();
+    void numbersTasksAndResourcesByPosition();
+    void escapesTextAndDeclaresUtf8();
+    void plannerConverterReadsEveryTask();
+    void roundTripKeepsThePlan();
+    void corpusRoundTrip();
+};
+
+void tst_MspdiExport::validatesAgainstTheSchema_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("rich project") << QStringLiteral("rich");
+    QTest::newRow("empty project") << QStringLiteral("empty");
+    QTest::newRow("names too long and forbidden characters") << QStringLiteral("hostile");
+}
+
+void tst_MspdiExport::validatesAgainstTheSchema()
+{
+    QFETCH(QString, kind);
+    Rich rich = richProject();
+    if (kind == u"empty") {
+        rich.project = std::make_unique<KPProject>(QStringLiteral("Empty"));
+        rich.project->setComment(QString());
+    } else if (kind == u"hostile") {
+        rich.project->setName(QString(300, u'P') + QChar(0x01) + u"]]>");
+        rich.build->setName(QString(700, u'\u00e9') + QChar(0x0B) + QChar(0xFFFE) + QChar(0xD800));
+        rich.ann->setName(QString(600, u'A') + QChar(0x1F));
+        rich.project->setCurrencySymbol(QString(30, u'$'));
+        rich.ann->setValue(QStringLiteral("Cost"), std::numeric_limits<double>::quiet_NaN());
+    }
+    const QString path = write(*rich.project, kind + u".xml");
+    QVERIFY(!path.isEmpty());
+    const Validation v = validate({path});
+    if (!v.ran)
+        QSKIP("xmllint or ../shared/corpus/schema is not available");
+    QVERIFY2(v.valid, qPrintable(v.report));
+}
+
+void tst_MspdiExport::writesTheTasksAsCounted()
+{
+    const Rich rich = richProject();
+    const Node root = parseXml(KPMspdiExport::document(*rich.project));
+    QCOMPARE(root.name, QStringLiteral("Project"));
+    const QList<const Node *> tasks = root.child(u"Tasks")->all(u"Task");
+    QCOMPARE(tasks.size(), 5);
+
+    // Duration is 7 hours per working day, as the declared calendar says.
+    QCOMPARE(root.value(u"MinutesPerDay"), QStringLiteral("420"));
+    QCOMPARE(tasks[0]->value(u"Duration"), QStringLiteral("PT7H0M0S"));
+    QCOMPARE(tasks[1]->value(u"Duration"), QStringLiteral("PT35H0M0S"));
+    QCOMPARE(tasks[1]->value(u"Start"), QStringLiteral("2027-03-04T09:00:00"));
+    QCOMPARE(tasks[1]->value(u"Finish"), QStringLiteral("2027-03-10T18:00:00"));
+    // 40 % done: 14 of the 35 hours are behind.
+    QCOMPARE(tasks[1]->value(u"ActualDuration"), QStringLiteral("PT14H0M0S"));
+    QCOMPARE(tasks[1]->value(u"RemainingDuration"), QStringLiteral("PT21H0M0S"));
+    QCOMPARE(tasks[1]->value(u"PercentComplete"), QStringLiteral("40"));
+    QCOMPARE(tasks[1]->all(u"PhysicalPercentComplete").size(), 1);
+
+    // A milestone is an instant.
+    const Node &launch = *tasks[2];
+    QCOMPARE(launch.value(u"Milestone"), QStringLiteral("1"));
+    QCOMPARE(launch.value(u"Start"), QStringLiteral("2027-03-11T09:00:00"));
+    QCOMPARE(launch.value(u"Finish"), launch.value(u"Start"));
+    QCOMPARE(launch.value(u"EarlyFinish"), launch.value(u"Start"));
+    QCOMPARE(launch.value(u"Duration"), QStringLiteral("PT0H0M0S"));
+    QCOMPARE(tasks[0]->value(u"Milestone"), QStringLiteral("0"));
+
+    // The daily work of every assignment adds up to the task's duration and
+    // lies on its working days (the weekend of 6-7 March is skipped).
+    const QList<const Node *> assignments = root.child(u"Assignments")->all(u"Assignment");
+    QStringList buildDays;
+    for (const Node *assignment : assignments) {
+        const QString taskUid = assignment->value(u"TaskUID");
+        const Node &task = *tasks[taskUid.toInt() - 1];
+        const QList<const Node *> phased = assignment->all(u"TimephasedData");
+        const qint64 hours = task.value(u"Duration").mid(2).section(u'H', 0, 0).toLongLong();
+        QCOMPARE(phased.size() * 7, hours);
+        for (const Node *entry : phased) {
+            QCOMPARE(entry->value(u"UID"), assignment->value(u"UID"));
+            QCOMPARE(entry->value(u"Value"), QStringLiteral("PT7H0M0S"));
+            QCOMPARE(entry->value(u"Start").left(10), entry->value(u"Finish").left(10));
+            if (taskUid == u"2" && assignment->value(u"ResourceUID") == u"1")
+                buildDays.append(entry->value(u"Start").left(10));
+        }
+    }
+    QCOMPARE(buildDays,
+             QStringList({"2027-03-04", "2027-03-05", "2027-03-08", "2027-03-09", "2027-03-10"}));
+}
+
+void tst_MspdiExport::numbersTasksAndResourcesByPosition()
+{
+    const Rich rich = richProject();
+    const Node root = parseXml(KPMspdiExport::document(*rich.project));
+    const QList<const Node *> tasks = root.child(u"Tasks")->all(u"Task");
+    QCOMPARE(tasks[2]->value(u"UID"), QStringLiteral("3"));
+    QCOMPARE(tasks[2]->value(u"ID"), QStringLiteral("3"));
+    QCOMPARE(tasks[2]->value(u"Name"), QStringLiteral("Launch"));
+
+    // Links: the third task is named by UID 3 wherever it is referred to;
+    // the two links Design -> Build (on two rows) are one predecessor.
+    auto predecessors = [&](int index) {
+        QStringList uids;
+        for (const Node *link : tasks[index]->all(u"PredecessorLink"))
+            uids.append(link->value(u"PredecessorUID") + u'/' + link->value(u"Type"));
+        return uids;
+    };
+    QCOMPARE(predecessors(0), QStringList());
+    QCOMPARE(predecessors(1), QStringList({"1/1"}));
+    QCOMPARE(predecessors(2), QStringList({"2/1", "1/1"}));
+    QCOMPARE(predecessors(3), QStringList({"3/1"}));
+
+    // Resources in the tree's depth-first order: Ann, Bob, Sam, Sam's twin,
+    // Room; one without "Cost" costs 0.000000.
+    const QList<const Node *> ressources = root.child(u"Resources")->all(u"Resource");
+    QStringList names, costs;
+    for (const Node *r : ressources) {
+        names.append(r->value(u"Name"));
+        costs.append(r->value(u"Cost"));
+        QCOMPARE(r->value(u"ID"), r->value(u"UID"));
+    }
+    QCOMPARE(names, QStringList({"Ann", "Bob \u00e9", "Sam", "Sam", "Room"}));
+    QCOMPARE(costs, QStringList({"100.000000", "50.500000", "10.000000", "10.000000", "0.000000"}));
+
+    // Assignments: counted from 1, tasks then resources in order, and each
+    // names its resource by identity: the milestone lies on Sam's twin
+    // (UID 4), not on the first resource equal to it.
+    QStringList rows;
+    for (const Node *a : root.child(u"Assignments")->all(u"Assignment"))
+        rows.append(a->value(u"UID") + u':' + a->value(u"TaskUID") + u'/' +
+                    a->value(u"ResourceUID"));
+    QCOMPARE(rows, QStringList({"1:1/1", "2:2/1", "3:2/2", "4:3/4", "5:4/3", "6:4/5"}));
+
+    // Task cost: "Cost" per working day times the days.
+    QCOMPARE(tasks[1]->value(u"Cost"), QStringLiteral("752.500000"));
+}
+
+void tst_MspdiExport::escapesTextAndDeclaresUtf8()
+{
+    Rich rich = richProject();
+    rich.review->setName(QStringLiteral("Tab\tand bell") + QChar(0x07) + u" & done");
+    const QByteArray data = KPMspdiExport::document(*rich.project);
+    QVERIFY(data.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""));
+    QVERIFY(data.contains("Plan &amp; &lt;Launch&gt;"));
+    const Node root = parseXml(data);
+    QVERIFY2(!root.name.startsWith(u"error"), qPrintable(root.name));
+    QCOMPARE(root.value(u"Name"), rich.project->projectName());
+    const QList<const Node *> tasks = root.child(u"Tasks")->all(u"Task");
+    QCOMPARE(tasks[1]->value(u"Name"), rich.build->taskName());
+    QCOMPARE(tasks[3]->value(u"Name"), QStringLiteral("Tab\tand bell & done"));
+    // Every child of the project at most once, the name included.
+    QSet<QString> seen;
+    for (const Node &child : root.children) {
+        QVERIFY2(!seen.contains(child.name), qPrintable(child.name));
+        seen.insert(child.name);
+    }
+    QCOMPARE(root.value(u"CurrencyCode"), QStringLiteral("EUR"));
+}
+
+void tst_MspdiExport::plannerConverterReadsEveryTask()
+{
+    const QString xsltproc = QStandardPaths::findExecutable(QStringLiteral("xsltproc"));
+    if (xsltproc.isEmpty() || !QFile::exists(plannerStylesheet()))
+        QSKIP("xsltproc or planner-data's msp2planner.xsl is not installed");
+    const Rich rich = richProject();
+    const QString path = write(*rich.project, QStringLiteral("planner.xml"));
+    const Run r = run(xsltproc, {plannerStylesheet(), path});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const Node plan = parseXml(r.out);
+    QCOMPARE(plan.name, QStringLiteral("project"));
+    const Node *tasks = plan.child(u"tasks");
+    QVERIFY(tasks);
+    QStringList names;
+    // Attribute values are what the converter copied from our names; the
+    // parser here reads elements only, so count the tasks and read names
+    // through a second pass.
+    QXmlStreamReader reader(r.out);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"task")
+            names.append(reader.attributes().value(QLatin1String("name")).toString());
+    }
+    QCOMPARE(tasks->all(u"task").size(), rich.project->projectTasks().size());
+    QCOMPARE(names.size(), rich.project->projectTasks().size());
+    QCOMPARE(names.at(2), QStringLiteral("Launch"));
+    QCOMPARE(names.at(3), rich.review->taskName());
+    // Links came through as finish-to-start.
+    QVERIFY(r.out.contains("type=\"FS\""));
+    QVERIFY(!r.out.contains("type=\"SS\""));
+}
+
+void tst_MspdiExport::roundTripKeepsThePlan()
+{
+    const Rich rich = richProject();
+    const QString path = write(*rich.project, QStringLiteral("roundtrip.xml"));
+    const ImportResult<KPImportedProject> imported = importProjectFile(path, importContext());
+    QVERIFY2(imported.ok(), imported.ok() ? "" : qPrintable(imported.error().message));
+    compareRoundTrip(*rich.project, *imported.value().project);
+}
+
+void tst_MspdiExport::corpusRoundTrip()
+{
+    QStringList inputs;
+    for (const QString &folder : {QStringLiteral("mspdi"), QStringLiteral("mpx")}) {
+        const QDir dir(QStringLiteral(KP_SHARED_DIR "/corpus/") + folder);
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+            if (name.endsWith(u".xml") || name.endsWith(u".mpx"))
+                inputs.append(dir.filePath(name));
+        }
+    }
+    if (inputs.isEmpty())
+        QSKIP("../shared/corpus is not available");
+
+    QStringList written;
+    int imported = 0;
+    for (const QString &input : std::as_const(inputs)) {
+        const ImportResult<KPImportedProject> first = importProjectFile(input, importContext());
+        if (!first.ok())
+            continue; // not a file the importer takes; its own tests say why
+        ++imported;
+        const KPProject &project = *first.value().project;
+        const QString path = write(project, QFileInfo(input).fileName() + u".out.xml");
+        QVERIFY(!path.isEmpty());
+        written.append(path);
+
+        const ImportResult<KPImportedProject> second = importProjectFile(path, importContext());
+        QVERIFY2(second.ok(), qPrintable(input));
+        compareRoundTrip(project, *second.value().project);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(u"round trip of " + input));
+    }
+    QVERIFY(imported >= inputs.size() / 2);
+
+    const Validation v = validate(written);
+    if (!v.ran)
+        QSKIP("xmllint or ../shared/corpus/schema is not available");
+    QVERIFY2(v.valid, qPrintable(v.report.right(4000)));
+}
+
+QTEST_GUILESS_MAIN(tst_MspdiExport)
+#include "tst_mspdiexport.moc"
