@@ -190,3 +190,18 @@ QString KPTask::description() const
         .arg(describe(m_taskBeginDate), describe(m_taskEndDate))
         .arg(m_taskDuration);
 }
+
+KPTaskList KPTask::sortedByBeginDate(const KPTaskList &tasks)
+{
+    KPTaskList sorted = tasks;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const KPTaskPtr &a, const KPTaskPtr &b) {
+        const CalendarDate &da = a->m_taskBeginDate;
+        const CalendarDate &db = b->m_taskBeginDate;
+        if (da.isValid() != db.isValid())
+            return !da.isValid();
+        if (da.isValid() && da != db)
+            return da < db;
+        return a->m_type == ProcessType && b->m_type != ProcessType;
+    });
+    return sorted;
+}

@@ -170,6 +170,11 @@ public:
     // "Task begin date: %1 end date: %2 duration: %3".
     QString description() const;
 
+    // The order of the chart without resources: earliest begin first (no
+    // date before any date); on the same begin a process comes before a
+    // task or milestone, which otherwise keep their order.
+    static KPTaskList sortedByBeginDate(const KPTaskList &tasks);
+
 private:
     friend class KPProject;
     void setProject(KPProject *project);

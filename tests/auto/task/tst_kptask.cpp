@@ -256,6 +256,29 @@ private Q_SLOTS:
                                 "2007-06-15 23:59:00 +0200 duration: 4"));
     }
 
+    void taskViewOrder()
+    {
+        auto make = [](const QString &name, const CalendarDate &begin, int type) {
+            const KPTaskPtr t = KPTask::create(name);
+            t->setBeginDate(begin, false);
+            t->setType(type);
+            return t;
+        };
+        const KPTaskList tasks{
+            make(QStringLiteral("late task"), day(2007, 6, 12), KPTask::TaskType),
+            make(QStringLiteral("task"), day(2007, 6, 11, 9), KPTask::TaskType),
+            make(QStringLiteral("milestone"), day(2007, 6, 11), KPTask::MilestoneType),
+            make(QStringLiteral("process"), day(2007, 6, 11, 17), KPTask::ProcessType),
+            make(QStringLiteral("undated"), CalendarDate(), KPTask::TaskType),
+            make(QStringLiteral("early"), day(2007, 6, 1), KPTask::ProcessType)};
+        QStringList names;
+        for (const KPTaskPtr &t : KPTask::sortedByBeginDate(tasks))
+            names << t->taskName();
+        QCOMPARE(names, (QStringList{QStringLiteral("undated"), QStringLiteral("early"),
+                                     QStringLiteral("process"), QStringLiteral("task"),
+                                     QStringLiteral("milestone"), QStringLiteral("late task")}));
+    }
+
     // A task marks the project whose list holds it, never another one.
     void marksItsOwnProject()
     {
