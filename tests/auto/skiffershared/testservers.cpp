@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QUrl>
 
 #include <pwd.h>
 #include <signal.h>
@@ -33,6 +34,28 @@ void chownTo(const QString &path, const char *user)
     // Not root: nothing to hand over, the servers run as us.
     [[maybe_unused]] const int rc =
         ::chown(QFile::encodeName(path).constData(), entry->pw_uid, entry->pw_gid);
+}
+
+// The processes whose parent is pid.
+QList<qint64> childProcesses(qint64 pid)
+{
+    QList<qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            children.append(entry.toLongLong());
+    }
+    return children;
 }
 
 } // namespace
@@ -103,8 +126,6 @@ VsftpdServer::VsftpdServer(Login login)
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                             QFile::ExeOther);
-    // Forked sessions die with the listener when the group is killed.
-    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
 }
 
@@ -225,7 +246,13 @@ void VsftpdServer::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    ::kill(-pid_t(m_process.processId()), SIGKILL);
+    // Each FTP session is a child of the listener in a session of its own:
+    // gather the whole tree first, then kill every one of them.
+    QList<qint64> tree{m_process.processId()};
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        tree += childProcesses(tree.at(i));
+    for (const qint64 pid : std::as_const(tree))
+        ::kill(pid_t(pid), SIGKILL);
     m_process.waitForFinished(10000);
 }
 
@@ -234,7 +261,8 @@ QStringList VsftpdServer::uploads() const
     QFile log(m_dir.filePath(QStringLiteral("vsftpd.log")));
     if (!log.open(QIODevice::ReadOnly))
         return {};
-    static const QRegularExpression upload(QStringLiteral(R"(OK UPLOAD: Client "[^"]*", "([^"]*)")"));
+    static const QRegularExpression upload(
+        QStringLiteral(R"re(OK UPLOAD: Client "[^"]*", "([^"]*)")re"));
     QStringList paths;
     for (const QString &line : QString::fromUtf8(log.readAll()).split(u'\n')) {
         const QRegularExpressionMatch match = upload.match(line);
@@ -292,6 +320,24 @@ QString NginxDavServer::smallBaseUrl() const
     return QStringLiteral("http://127.0.0.1:%1/small/").arg(m_port);
 }
 
+QStringList NginxDavServer::requests() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("access.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    // The combined format: ... "PUT /Sites/a%20b HTTP/1.1" 201 ...
+    static const QRegularExpression request(QStringLiteral(R"re("(\w+) (\S+) [^"]*" (\d+))re"));
+    QStringList requests;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(u'\n')) {
+        const QRegularExpressionMatch match = request.match(line);
+        if (match.hasMatch())
+            requests.append(match.captured(1) + u' ' +
+                            QUrl::fromPercentEncoding(match.captured(2).toUtf8()) + u' ' +
+                            match.captured(3));
+    }
+    return requests;
+}
+
 QStringList NginxDavServer::controlArguments() const
 {
     return {QStringLiteral("-p"), m_dir.path(),
@@ -323,6 +369,7 @@ bool NginxDavServer::start(QString *error)
     const QByteArray dir = QFile::encodeName(m_dir.path());
     const QByteArray config = QByteArray("load_module ") + kNginxDavModule +
                               ";\n"
+                              "daemon off;\n"
                               "worker_processes 1;\n"
                               "pid " +
                               dir + "/nginx.pid;\n" + "error_log " + dir +
@@ -359,9 +406,11 @@ bool NginxDavServer::start(QString *error)
         *error = QStringLiteral("cannot write nginx.conf");
         return false;
     }
-    QByteArray output;
-    if (TestServers::run(QStringLiteral("nginx"), controlArguments(), {}, &output) != 0) {
-        *error = QStringLiteral("nginx did not start: ") + QString::fromLocal8Bit(output);
+    // In the foreground, so the master is our child and is reaped by us.
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(QStringLiteral("nginx"), controlArguments());
+    if (!m_process.waitForStarted()) {
+        *error = QStringLiteral("nginx did not start");
         return false;
     }
     m_running = true;
@@ -379,9 +428,8 @@ void NginxDavServer::stop()
     m_running = false;
     TestServers::run(QStringLiteral("nginx"),
                      controlArguments() << QStringLiteral("-s") << QStringLiteral("stop"));
-    // Wait for the master to go, so the folder can be removed.
-    const QString pidFile = m_dir.filePath(QStringLiteral("nginx.pid"));
-    QDeadlineTimer deadline(10000);
-    while (QFile::exists(pidFile) && !deadline.hasExpired())
-        QThread::msleep(20);
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
 }

@@ -38,7 +38,7 @@ public:
     static QString unavailableReason();
 
     bool start(QString *error);
-    // Kills vsftpd and its sessions at once.
+    // Kills vsftpd and its running sessions at once.
     void stop();
 
     quint16 port() const { return m_port; }
@@ -76,6 +76,8 @@ public:
     QString davRoot() const;
     QString baseUrl() const;
     QString smallBaseUrl() const;
+    // "METHOD path status" of every request so far, in order.
+    QStringList requests() const;
     QString user() const { return QStringLiteral("alice"); }
     QString password() const { return QStringLiteral("open sesame#1"); }
 
@@ -83,6 +85,7 @@ private:
     QStringList controlArguments() const;
 
     QTemporaryDir m_dir;
+    QProcess m_process;
     quint16 m_port = 0;
     bool m_running = false;
 };

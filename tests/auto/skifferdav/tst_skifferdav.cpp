@@ -1,0 +1,244 @@
+#include "../skiffershared/skifferrun.h"
+#include "../skiffershared/testservers.h"
+#include "platform/webdavaccount.h"
+#include "publishing/agentprocess.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <signal.h>
+
+namespace {
+
+const QString kNoSession = QStringLiteral("Unable to initiate an iDisk session");
+
+// The lines of one file, the half-second ticks left out (a small file may
+// or may not see one): they sit between "0.0/n" and the final "n.0/n".
+QStringList linesForFile(qint64 size)
+{
+    return {QStringLiteral("PROGRESS : ???"),
+            QStringLiteral("INFO : Connecting to .mac..."),
+            QStringLiteral("INFO : Validating credentials..."),
+            QStringLiteral("INFO : Opening iDisk..."),
+            QStringLiteral("INFO : Transferring file"),
+            QStringLiteral("PROGRESS : 0.0/%1.0").arg(size),
+            QStringLiteral("PROGRESS : %1.0/%1.0").arg(size)};
+}
+
+QStringList withoutTicks(const QStringList &lines)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.startsWith(u"INFO : Transferring file : "))
+            continue;
+        const bool tick = line.startsWith(u"PROGRESS : ") && !line.startsWith(u"PROGRESS : 0.0/") &&
+                          line != u"PROGRESS : ???" && i + 1 < lines.size() &&
+                          lines.at(i + 1).startsWith(u"PROGRESS : ") &&
+                          lines.at(i + 1) != u"PROGRESS : ???";
+        if (!tick)
+            kept.append(line);
+    }
+    return kept;
+}
+
+} // namespace
+
+class tst_SkifferDav : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_files;
+    QTemporaryDir m_config;
+    std::unique_ptr<NginxDavServer> m_server;
+
+    QString file(const QString &name) const { return m_files.filePath(name); }
+    QString accountFile() const { return m_config.filePath(QStringLiteral("keplan-webdav.conf")); }
+    QStringList puts() const
+    {
+        QStringList found;
+        for (const QString &request : m_server->requests()) {
+            if (request.startsWith(u"PUT "))
+                found.append(request);
+        }
+        return found;
+    }
+    void writeAccount(const QString &password)
+    {
+        WebDavAccount account;
+        account.baseUrl = QUrl(m_server->baseUrl());
+        account.user = m_server->user();
+        account.password = password;
+        QVERIFY(WebDavAccountFile::save(account, accountFile()));
+    }
+    void clearServer()
+    {
+        QDir(m_server->davRoot() + QStringLiteral("/Sites")).removeRecursively();
+        QFile::resize(m_server->davRoot() + QStringLiteral("/../access.log"), 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(skifferProgram()), qPrintable(skifferProgram()));
+        const QString why = NginxDavServer::unavailableReason();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        m_server = std::make_unique<NginxDavServer>();
+        QString error;
+        QVERIFY2(m_server->start(&error), qPrintable(error));
+        // The agent (and AgentProcess) find the account file here.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        QVERIFY(writeBytes(file("f1500"), randomBytes(1500)));
+        QVERIFY(writeBytes(file("my page #1?.html"), randomBytes(3000)));
+        QVERIFY(writeBytes(file("f200k"), randomBytes(200 * 1024)));
+    }
+
+    void init()
+    {
+        clearServer();
+        QFile::remove(accountFile());
+    }
+
+    void cleanupTestCase() { m_server.reset(); }
+
+    void explicitAccountCreatesFolders()
+    {
+        const SkifferRun run =
+            runSkiffer({"noWindow", "-s", file("f1500"), "-s", file("my page #1?.html"), "-command",
+                        ".mac", "-host", m_server->baseUrl(), "-user", m_server->user(),
+                        "-password", "-", "-rpath", "/Sites/deep", "-appID", "----"},
+                       m_server->password().toUtf8() + '\n');
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(withoutTicks(run.lines), linesForFile(1500) + linesForFile(3000));
+        QVERIFY(run.log.contains(QStringLiteral("DEST FILE : /Sites/deep/my page #1?.html")));
+        QVERIFY(!run.log.contains(m_server->password()));
+
+        QCOMPARE(puts(), (QStringList{"PUT /Sites/deep/f1500 201",
+                                      "PUT /Sites/deep/my page #1?.html 201"}));
+        QVERIFY(m_server->requests().contains(QStringLiteral("MKCOL /Sites/ 201")));
+        QVERIFY(m_server->requests().contains(QStringLiteral("MKCOL /Sites/deep/ 201")));
+        const QString folder = m_server->davRoot() + QStringLiteral("/Sites/deep/");
+        QCOMPARE(readBytes(folder + "f1500"), readBytes(file("f1500")));
+        QCOMPARE(readBytes(folder + "my page #1?.html"), readBytes(file("my page #1?.html")));
+    }
+
+    // The application's .Mac command line: the user's own account file.
+    void accountFileWithTheApplicationsCommand()
+    {
+        writeAccount(m_server->password());
+        AgentProcess agent;
+        QSignalSpy progress(&agent, &AgentProcess::progressChanged);
+        QSignalSpy infos(&agent, &AgentProcess::infoChanged);
+        QVERIFY(agent.start(skifferProgram(),
+                            AgentProcess::dotMacCommand({file("f200k"), file("f1500")})));
+        QCOMPARE(agent.waitForFinished(60000), 0);
+        QCOMPARE(progress.last().at(0).toDouble(), 1500.0);
+        QCOMPARE(progress.last().at(1).toDouble(), 1500.0);
+        QVERIFY(infos.size() >= 1);
+        QCOMPARE(puts(), (QStringList{"PUT /Sites/f200k 201", "PUT /Sites/f1500 201"}));
+        QCOMPARE(readBytes(m_server->davRoot() + "/Sites/f200k"), readBytes(file("f200k")));
+    }
+
+    void memberNameWithoutPasswordUsesOwnAccount()
+    {
+        writeAccount(m_server->password());
+        const SkifferRun run = runSkiffer({"noWindow", "-s", file("f1500"), "-command", ".mac",
+                                           "-user", "someone-else", "-rpath", "/Sites"});
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(puts(), QStringList{"PUT /Sites/f1500 201"});
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // the first file is %FIRST%
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("logged");
+        const QString base = QStringLiteral("%BASE%");
+        QTest::newRow("wrong password")
+            << QStringList{"-host", base, "-user", "alice", "-password", "-"} << file("f1500")
+            << QByteArray("wrong\n") << kNoSession
+            << "[ self->memberAccount validateCredentials ] : kDMInvalidCredentials";
+        QTest::newRow("no account at all") << QStringList{} << file("f1500") << QByteArray()
+                                           << kNoSession << "no usable WebDAV account";
+        QTest::newRow("unreachable host")
+            << QStringList{"-host",
+                           QStringLiteral("http://127.0.0.1:%1/").arg(TestServers::freePort()),
+                           "-user",
+                           "alice",
+                           "-password",
+                           "-"}
+            << file("f1500") << QByteArray("x\n") << kNoSession
+            << "[ self->memberAccount validateCredentials ] : kDMNetworkError";
+        QTest::newRow("missing local file")
+            << QStringList{"-host", base, "-user", "alice", "-password", "-"}
+            << file("missing.jpeg") << QByteArray("%PASSWORD%")
+            << "Unable to put the file onto your iDisk"
+            << "cannot put";
+        QTest::newRow("body refused by the server")
+            << QStringList{"-host", "%SMALL%"} << file("f1500") << QByteArray()
+            << "An error occured while transferring data to iDisk : Err 413"
+            << "PUT answered 413";
+    }
+    void failures()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, first);
+        QFETCH(QByteArray, input);
+        QFETCH(QString, message);
+        QFETCH(QString, logged);
+        arguments.replaceInStrings(QStringLiteral("%BASE%"), m_server->baseUrl());
+        arguments.replaceInStrings(QStringLiteral("%SMALL%"), m_server->smallBaseUrl());
+        input.replace("%PASSWORD%", QByteArray(m_server->password().toUtf8() + '\n'));
+        const SkifferRun run = runSkiffer(QStringList{"noWindow", "-s", first, "-s", file("f200k"),
+                                                      "-command", ".mac", "-rpath", "/Sites"} +
+                                              arguments,
+                                          input);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lastInfo(), message);
+        QVERIFY(run.lines.last().startsWith(u"INFO : "));
+        QCOMPARE(run.strayLines(), QStringList());
+        QVERIFY2(run.log.contains(logged), qPrintable(run.log));
+        // The second file was not tried.
+        QCOMPARE(run.lines.count(QStringLiteral("INFO : Connecting to .mac...")), 1);
+        QCOMPARE(puts().filter(QStringLiteral("f200k")), QStringList());
+    }
+
+    // A server that never answers, then a termination signal: the agent says
+    // the transfer was aborted and ends.
+    void terminationAbortsTransfer()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QProcess process;
+        process.start(skifferProgram(),
+                      {"noWindow", "-s", file("f1500"), "-s", file("f200k"), "-command", ".mac",
+                       "-host", QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())});
+        QVERIFY(process.waitForStarted());
+        process.closeWriteChannel();
+        QByteArray output;
+        while (!output.contains("INFO : Validating credentials...")) {
+            QVERIFY(process.waitForReadyRead(30000));
+            output += process.readAllStandardOutput();
+        }
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(30000));
+        output += process.readAllStandardOutput();
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(output.endsWith("INFO : iDisk transfer was aborted\n"), output.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SkifferDav)
+#include "tst_skifferdav.moc"

@@ -1,0 +1,433 @@
+#include "../skiffershared/skifferrun.h"
+#include "../skiffershared/testservers.h"
+#include "publishing/agentprocess.h"
+#include "skiffer/curlsupport.h"
+#include "skiffer/ftpupload.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <signal.h>
+
+namespace {
+
+const QString kCheckConnection = QStringLiteral("An error occured. Check connection settings.");
+const QString kCheckSource = QStringLiteral("Please check your source file path.");
+const QString kCheckHost = QStringLiteral("Please check your host parameters.");
+
+// The lines one file of n bytes gives when sent within its first second.
+QStringList linesForFile(qint64 size)
+{
+    QStringList lines{QStringLiteral("INFO : Connecting to host..."),
+                      QStringLiteral("PROGRESS : ???")};
+    for (qint64 done = 0; done < size;) {
+        done = qMin<qint64>(done + 1024, size);
+        lines << QStringLiteral("PROGRESS : %1.0/%2.0").arg(done).arg(size)
+              << QStringLiteral("INFO : Transferring file : 0.0 KiB/s");
+    }
+    lines << QStringLiteral("INFO : Done.") << QStringLiteral("PROGRESS : 0.0/%1.0").arg(size);
+    return lines;
+}
+
+} // namespace
+
+class tst_SkifferFtp : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_files;
+    std::unique_ptr<VsftpdServer> m_anonymous;
+    std::unique_ptr<VsftpdServer> m_local;
+
+    QString file(const QString &name) const { return m_files.filePath(name); }
+    QStringList anonymousArgs(const QStringList &files) const
+    {
+        QStringList args{QStringLiteral("noWindow")};
+        for (const QString &f : files)
+            args << QStringLiteral("-s") << f;
+        return args << QStringLiteral("-command") << QStringLiteral("ftpu")
+                    << QStringLiteral("-host") << QStringLiteral("127.0.0.1")
+                    << QStringLiteral("-rport") << QString::number(m_anonymous->port())
+                    << QStringLiteral("-rpath") << QStringLiteral("upload");
+    }
+    VsftpdServer *anonymousServer()
+    {
+        const QString why = VsftpdServer::unavailableReason();
+        if (!why.isEmpty())
+            return nullptr;
+        if (!m_anonymous) {
+            m_anonymous = std::make_unique<VsftpdServer>(VsftpdServer::Login::Anonymous);
+            QString error;
+            if (!m_anonymous->start(&error))
+                qFatal("anonymous vsftpd: %s", qPrintable(error));
+        }
+        m_anonymous->clearUploads();
+        return m_anonymous.get();
+    }
+    VsftpdServer *localServer()
+    {
+        if (!VsftpdServer::unavailableReason().isEmpty())
+            return nullptr;
+        if (!m_local) {
+            m_local = std::make_unique<VsftpdServer>(VsftpdServer::Login::LocalUser);
+            QString error;
+            if (!m_local->start(&error))
+                qFatal("vsftpd with a local user: %s", qPrintable(error));
+        }
+        m_local->clearUploads();
+        return m_local.get();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ensureCurlGlobalInit();
+        QVERIFY2(QFile::exists(skifferProgram()), qPrintable(skifferProgram()));
+        QVERIFY(writeBytes(file("f1024"), randomBytes(1024)));
+        QVERIFY(writeBytes(file("f1500"), randomBytes(1500)));
+        QVERIFY(writeBytes(file("my page #1?.html"), randomBytes(3000)));
+        QVERIFY(writeBytes(file("f200k"), randomBytes(200 * 1024)));
+    }
+
+    void cleanupTestCase()
+    {
+        m_anonymous.reset();
+        m_local.reset(); // also removes its throwaway user
+    }
+
+    void severalFilesArriveInOrder()
+    {
+        VsftpdServer *server = anonymousServer();
+        if (!server)
+            QSKIP(qPrintable(VsftpdServer::unavailableReason()));
+        const QStringList files{file("f1024"), file("f1500"), file("my page #1?.html")};
+        const SkifferRun run = runSkiffer(anonymousArgs(files));
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 0);
+
+        // 1024 bytes: one full read, then a read of nothing; 1500: 1024 + 476.
+        // Everything within a second shows 0.0 KiB/s.
+        QCOMPARE(run.lines, linesForFile(1024) + linesForFile(1500) + linesForFile(3000));
+        QCOMPARE(run.log.count(QStringLiteral("Zero bytes read")), 3);
+        QVERIFY(run.log.contains(QStringLiteral("Nothing to do")));
+        // "upload" was taken as "/upload", the odd name percent-encoded.
+        QVERIFY2(run.log.contains(QStringLiteral("destURL : ftp://127.0.0.1:%1/upload/"
+                                                 "my%20page%20%231%3F.html")
+                                      .arg(server->port())),
+                 qPrintable(run.log));
+
+        QCOMPARE(server->uploads(),
+                 (QStringList{"/upload/f1024", "/upload/f1500", "/upload/my page #1?.html"}));
+        for (const QString name : {"f1024", "f1500", "my page #1?.html"})
+            QCOMPARE(readBytes(server->uploadDir() + u'/' + name), readBytes(file(name)));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<bool>("localUser");
+        QTest::addColumn<QStringList>("arguments"); // %PORT% is the server's port
+        QTest::addColumn<QString>("message");
+        const QString ftpu = QStringLiteral("ftpu");
+        auto args = [this](const QString &first, const QString &host, const QString &port) {
+            return QStringList{"noWindow", "-s", first,    "-s", file("f1500"), "-command", "ftpu",
+                               "-host",    host, "-rport", port, "-rpath",      "upload"};
+        };
+        QTest::newRow("missing local file")
+            << false << args(file("missing.jpeg"), "127.0.0.1", "%PORT%") << kCheckSource;
+        QTest::newRow("folder as local file")
+            << false << args(m_files.path(), "127.0.0.1", "%PORT%") << kCheckSource;
+        QTest::newRow("file not matching its size")
+            << false << args("/proc/self/status", "127.0.0.1", "%PORT%")
+            << "An error occurred while reading the source file.";
+        QTest::newRow("unreachable host")
+            << false << args(file("f1024"), "127.0.0.1", QString::number(TestServers::freePort()))
+            << kCheckConnection;
+        QTest::newRow("host that forms no URL")
+            << false << args(file("f1024"), "bad host", "%PORT%") << kCheckHost;
+        QTest::newRow("port that forms no URL")
+            << false << args(file("f1024"), "127.0.0.1", "2l") << kCheckHost;
+        QTest::newRow("no host") << false
+                                 << QStringList{"noWindow", "-s", file("f1024"), "-command", ftpu}
+                                 << kCheckHost;
+        QTest::newRow("wrong password")
+            << true << args(file("f1024"), "127.0.0.1", "%PORT%") + QStringList{"-password", "-"}
+            << kCheckConnection;
+    }
+    void failures()
+    {
+        QFETCH(bool, localUser);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        VsftpdServer *server = localUser ? localServer() : anonymousServer();
+        if (!server)
+            QSKIP(qPrintable(VsftpdServer::unavailableReason()));
+        arguments.replaceInStrings(QStringLiteral("%PORT%"), QString::number(server->port()));
+        if (localUser)
+            arguments << QStringLiteral("-user") << server->user();
+
+        const SkifferRun run = runSkiffer(arguments, "not the password\n");
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lastInfo(), message);
+        QVERIFY2(run.lines.last().startsWith(u"INFO : "), "nothing after the failure");
+        QCOMPARE(run.strayLines(), QStringList());
+        // The next file was not even tried.
+        QCOMPARE(run.lines.count(QStringLiteral("INFO : Connecting to host...")),
+                 message == kCheckHost && arguments.contains("ftpu") && !arguments.contains("-host")
+                     ? 0
+                     : 1);
+        // An FTP upload cut short leaves what arrived; the next file never comes.
+        QVERIFY(!server->uploads().contains(QStringLiteral("/upload/f1500")));
+        QVERIFY(!QFile::exists(server->uploadDir() + QStringLiteral("/f1500")));
+        if (message != kCheckSource && message != kCheckHost && !localUser)
+            return;
+        QCOMPARE(server->uploads(), QStringList());
+    }
+
+    void serverStoppedInTheMiddle()
+    {
+        if (!VsftpdServer::unavailableReason().isEmpty())
+            QSKIP(qPrintable(VsftpdServer::unavailableReason()));
+        VsftpdServer server(VsftpdServer::Login::Anonymous);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString big = file("f32m");
+        QVERIFY(writeBytes(big, randomBytes(32 * 1024 * 1024)));
+
+        QProcess process;
+        process.start(skifferProgram(),
+                      {"noWindow", "-s", big, "-s", file("f1500"), "-command", "ftpu", "-host",
+                       "127.0.0.1", "-rport", QString::number(server.port()), "-rpath", "upload"});
+        QVERIFY(process.waitForStarted());
+        process.closeWriteChannel();
+        // Stop the server once data flows; our output pipe, read by nobody
+        // meanwhile, holds the agent back long before 32 MiB are sent.
+        QByteArray output;
+        while (!output.contains("PROGRESS : 1024.0/")) {
+            QVERIFY(process.waitForReadyRead(30000));
+            output += process.readAllStandardOutput();
+        }
+        server.stop();
+        while (process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(1000);
+            output += process.readAllStandardOutput();
+        }
+        output += process.readAllStandardOutput();
+
+        SkifferRun run;
+        run.lines = outputLines(output);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(run.lastInfo(), kCheckConnection);
+        QVERIFY(!output.contains("INFO : Done."));
+        QCOMPARE(run.lines.count(QStringLiteral("INFO : Connecting to host...")), 1);
+        QVERIFY(QFileInfo(server.uploadDir() + QStringLiteral("/f32m")).size() < 32 * 1024 * 1024);
+        QVERIFY(!QFile::exists(server.uploadDir() + QStringLiteral("/f1500")));
+        QFile::remove(big);
+    }
+
+    void commandLineErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("lone dash") << QStringList{"-s",       "%FILE%", "-",     "noWindow",
+                                                  "-command", "ftpu",   "-host", "127.0.0.1"}
+                                   << "Invalid arguments array : '-' without name";
+        QTest::newRow("trailing -host")
+            << QStringList{"-s", "%FILE%", "noWindow", "-command", "ftpu", "-host"}
+            << "Invalid arguments array : not enough parameters to "
+               "-host";
+        QTest::newRow("no command")
+            << QStringList{"-s", "%FILE%", "noWindow", "-host", "h"} << "No command specified";
+        QTest::newRow("command without value")
+            << QStringList{"-s", "%FILE%", "noWindow", "command", "ftpu"} << "No command specified";
+        // No display needed to say so.
+        QTest::newRow("with window")
+            << QStringList{"-s", "%FILE%", "-"} << "Invalid arguments array : '-' without name";
+    }
+    void commandLineErrors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, logged);
+        arguments.replaceInStrings(QStringLiteral("%FILE%"), file("f1024"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        const SkifferRun run = runSkiffer(arguments, {}, environment);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.lines, QStringList());
+        QVERIFY2(run.log.contains(logged), qPrintable(run.log));
+        QVERIFY(run.log.contains(QStringLiteral("No command specified")));
+    }
+
+    void endsWithoutUploading_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("no file") << QStringList{"noWindow", "-command", "ftpu", "-host", "h"} << 0
+                                 << QStringList();
+        QTest::newRow("no file, with window")
+            << QStringList{"-command", "ftpu", "-host", "h"} << 0 << QStringList();
+        QTest::newRow("unknown command")
+            << QStringList{"noWindow", "-s", "a", "-command", "ftpd", "-host", "h"} << 1
+            << QStringList{"INFO : Unknown command : ftpd"};
+    }
+    void endsWithoutUploading()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, lines);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const SkifferRun run = runSkiffer(arguments, {}, environment);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.lines, lines);
+        if (exitCode == 0)
+            QVERIFY(run.log.contains(QStringLiteral("Nothing to do")));
+    }
+
+    void defaults_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("rpath www, empty rport")
+            << QStringList{"-rpath", "www", "-rport", ""} << "ftp://127.0.0.1:21/www/f1024";
+        QTest::newRow("neither given") << QStringList() << "ftp://127.0.0.1:21/f1024";
+    }
+    void defaults()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, url);
+        const SkifferRun run = runSkiffer(
+            QStringList{"noWindow", "-s", file("f1024"), "-command", "ftpu", "-host", "127.0.0.1"} +
+            extra);
+        QVERIFY(run.finished);
+        QVERIFY2(run.log.contains(QStringLiteral("destURL : ") + url), qPrintable(run.log));
+    }
+
+    // While the agent waits for a server that never greets, the password is
+    // nowhere to be seen; a termination signal then cancels the upload.
+    void passwordNeverShown_data()
+    {
+        QTest::addColumn<bool>("onStandardInput");
+        QTest::newRow("-password -") << true;
+        QTest::newRow("-password TEXT, the old form") << false;
+    }
+    void passwordNeverShown()
+    {
+        QFETCH(bool, onStandardInput);
+        const QString secret = QStringLiteral("Zq7-secret-%1").arg(QTest::currentDataTag()[1]);
+        QTcpServer silent; // the kernel accepts; nobody ever answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+
+        QProcess process;
+        process.start(skifferProgram(),
+                      {"noWindow", "-s", file("f1024"), "-command", "ftpu", "-host", "127.0.0.1",
+                       "-rport", QString::number(silent.serverPort()), "-user", "someone",
+                       "-password", onStandardInput ? QStringLiteral("-") : secret});
+        QVERIFY(process.waitForStarted());
+        if (onStandardInput)
+            process.write(secret.toUtf8() + '\n');
+        process.closeWriteChannel();
+        QByteArray output;
+        while (!output.contains("PROGRESS : ???")) {
+            QVERIFY(process.waitForReadyRead(30000));
+            output += process.readAllStandardOutput();
+        }
+
+        QByteArray processList;
+        QCOMPARE(TestServers::run("ps", {"-eo", "pid,args"}, {}, &processList), 0);
+        QVERIFY(processList.contains(QFile::encodeName(m_files.path())));
+        QVERIFY2(!processList.contains(secret.toUtf8()), processList.constData());
+        QVERIFY(!readBytes(QStringLiteral("/proc/%1/cmdline").arg(process.processId()))
+                     .contains(secret.toUtf8()));
+
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(30000));
+        output += process.readAllStandardOutput();
+        const QByteArray log = process.readAllStandardError();
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(output.endsWith("INFO : Transfer cancelled.\n"));
+        QVERIFY(log.contains("password = (\""));
+        QVERIFY2(!log.contains(secret.toUtf8()), log.constData());
+        QVERIFY(!output.contains(secret.toUtf8()));
+    }
+
+    // The application's side: the agent started with the password on its
+    // standard input, its output read into info and progress.
+    void agentProcess_data()
+    {
+        QTest::addColumn<bool>("localUser");
+        QTest::newRow("local user") << true;
+        QTest::newRow("anonymous") << false;
+    }
+    void agentProcess()
+    {
+        QFETCH(bool, localUser);
+        VsftpdServer *server = localUser ? localServer() : anonymousServer();
+        if (!server)
+            QSKIP(qPrintable(VsftpdServer::unavailableReason()));
+        const QStringList files{file("f200k"), file("my page #1?.html")};
+        const AgentProcess::Command command = AgentProcess::ftpCommand(
+            files, QStringLiteral("127.0.0.1"), localUser ? server->user() : QString(),
+            localUser ? server->password() : QStringLiteral("ignored"),
+            QString::number(server->port()), QStringLiteral("upload"));
+        QVERIFY(!command.arguments.contains(server->password()));
+
+        AgentProcess agent;
+        QSignalSpy infos(&agent, &AgentProcess::infoChanged);
+        QSignalSpy progress(&agent, &AgentProcess::progressChanged);
+        QSignalSpy indeterminate(&agent, &AgentProcess::progressIndeterminate);
+        QVERIFY(agent.start(skifferProgram(), command));
+        QCOMPARE(agent.waitForFinished(60000), 0);
+
+        QVERIFY(infos.size() >= 2);
+        QCOMPARE(infos.last().at(0).toString(), QStringLiteral("Done."));
+        QVERIFY(indeterminate.size() >= 1);
+        QCOMPARE(progress.last().at(0).toDouble(), 0.0);
+        QCOMPARE(progress.last().at(1).toDouble(), 3000.0);
+        QCOMPARE(server->uploads(), (QStringList{"/upload/f200k", "/upload/my page #1?.html"}));
+        QCOMPARE(readBytes(server->uploadDir() + "/f200k"), readBytes(file("f200k")));
+    }
+
+    void cancelInProcess()
+    {
+        VsftpdServer *server = anonymousServer();
+        if (!server)
+            QSKIP(qPrintable(VsftpdServer::unavailableReason()));
+        FTPUpload upload(file("f200k"), QStringLiteral("127.0.0.1"), QStringLiteral("upload"),
+                         std::nullopt, std::nullopt, QString::number(server->port()));
+        upload.setWindowed(true);
+        QStringList messages;
+        // Direct: the worker cancels itself once 10 KiB went out.
+        connect(
+            &upload, &Uploader::piValueChanged, &upload,
+            [&upload](double value, double) {
+                if (value >= 10 * 1024)
+                    upload.cancelTransfer();
+            },
+            Qt::DirectConnection);
+        connect(&upload, &Uploader::ilMessageChanged, this,
+                [&messages](const QString &message) { messages.append(message); });
+        QSignalSpy failed(&upload, &Uploader::uploadFailed);
+        QSignalSpy terminated(&upload, &Uploader::uploadTerminated);
+        upload.doTransfer();
+        QVERIFY(failed.wait(30000));
+        QCOMPARE(terminated.size(), 0);
+        QVERIFY(upload.transferFailed());
+        QCOMPARE(messages.last(), QStringLiteral("Transfer cancelled."));
+        QVERIFY(!messages.contains(QStringLiteral("Done.")));
+        QCOMPARE(messages.count(QStringLiteral("Transferring file : 0.0 KiB/s")), 10);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SkifferFtp)
+#include "tst_skifferftp.moc"
