@@ -166,6 +166,8 @@ private Q_SLOTS:
         ArchiveObjectPtr tree = ArchiveObject::makeCustom(QStringLiteral("KPRessourcesTree"));
         tree->appendValue("@", ArchiveValue(ArchiveObject::makeArray({ArchiveValue(group)})));
         const auto bytes = TypedStreamArchiver::archive(ArchiveValue(tree));
+        // Break the strong cycle built above, or it outlives the test.
+        members->items().clear();
         QVERIFY2(bytes, qPrintable(bytes.error()));
 
         const auto back = KPRessourcesLibrary::decode(*bytes);
