@@ -270,12 +270,20 @@ void KPCalendar::reloadActiveDays()
 {
     const QVariantList list =
         m_preferences ? m_preferences->arrayForKey(kActiveDaysKey) : QVariantList{};
-    if (list.size() != 7) {
-        m_activeDays = mondayToFriday();
-        return;
+    // Anything but seven numbers, or a week without a working day, reads as
+    // Monday to Friday, as the start-up defaults read it.
+    std::array<bool, 7> days{};
+    bool any = false;
+    for (int i = 0; i < 7 && list.size() == 7; ++i) {
+        bool ok = false;
+        days[i] = list.at(i).toDouble(&ok) != 0.0;
+        if (!ok || list.at(i).metaType().id() == QMetaType::QString) {
+            any = false;
+            break;
+        }
+        any = any || days[i];
     }
-    for (int i = 0; i < 7; ++i)
-        m_activeDays[i] = list.at(i).toInt() != 0;
+    m_activeDays = any ? days : mondayToFriday();
 }
 
 void KPCalendar::saveActiveDaysPreferences()

@@ -211,10 +211,8 @@ private Q_SLOTS:
             << week << qint64(3) << day(2005, 2, 28) << 1 << day(2005, 3, 1);
         QTest::newRow("weekend-only week")
             << QStringLiteral("1000001") << qint64(0) << day(2007, 6, 11) << 1 << day(2007, 6, 17);
-        QTest::newRow("no active day: every weekday works")
-            << QStringLiteral("0000000") << qint64(1) << day(2007, 6, 11) << 6 << day(2007, 6, 17);
-        QTest::newRow("no active day: closed days still closed")
-            << QStringLiteral("0000000") << qint64(1) << day(2007, 7, 13) << 1 << day(2007, 7, 15);
+        QTest::newRow("stored week without a working day reads Monday to Friday")
+            << QStringLiteral("0000000") << qint64(1) << day(2007, 6, 11) << 6 << day(2007, 6, 19);
         QTest::newRow("a year of working days")
             << week << qint64(0) << day(2007, 1, 1) << 259 << day(2008, 1, 1);
     }
@@ -230,6 +228,18 @@ private Q_SLOTS:
         m_cal->reloadActiveDays();
         QCOMPARE(m_cal->endDateWithBeginDate(begin, duration).toIsoString(),
                  expected.toIsoString());
+    }
+
+    void maskWithoutWorkingDayNeverHangs()
+    {
+        // Set directly (not through the preference): every weekday works,
+        // closed days stay closed.
+        m_prefs->setInteger(QStringLiteral("no working days"), 1);
+        m_cal->setActiveDays({false, false, false, false, false, false, false});
+        QCOMPARE(m_cal->endDateWithBeginDate(day(2007, 6, 11), 6).toIsoString(),
+                 day(2007, 6, 17).toIsoString());
+        QCOMPARE(m_cal->endDateWithBeginDate(day(2007, 7, 13), 1).toIsoString(),
+                 day(2007, 7, 15).toIsoString());
     }
 
     void beginDate_data()
