@@ -254,7 +254,10 @@ void KPProject::addTaskToProject(const KPTaskPtr &task)
 
 bool KPProject::addDependencyToProject(const KPDependencyPtr &dependency)
 {
-    if (!dependency)
+    // A task never precedes itself: it would have to begin after its own end.
+    if (!dependency ||
+        (dependency->dependencyPrecedingTask() &&
+         dependency->dependencyPrecedingTask() == dependency->dependencyFollowingTask()))
         return false;
     for (const KPDependencyPtr &d : std::as_const(m_projectDependencies)) {
         if (d->dependencyPrecedingTask() == dependency->dependencyPrecedingTask() &&

@@ -134,7 +134,8 @@ public:
     const KPAlertList &projectAlerts() const { return m_projectAlerts; }
     const QStringList &projectAttachedFiles() const { return m_documentsAttached; }
     void addTaskToProject(const KPTaskPtr &task); // marks
-    // A link with the same two tasks and two records is refused (false, no mark).
+    // A link with the same two tasks and two records, or from a task to
+    // itself, is refused (false, no mark).
     bool addDependencyToProject(const KPDependencyPtr &dependency);
     void addAlert(const KPAlertPtr &alert);
     void removeAlert(const KPAlertPtr &alert);

@@ -301,7 +301,8 @@ private Q_SLOTS:
         QCOMPARE(global.current(), 0);
         QCOMPARE(other.current(), -1);
 
-        const KPDependencyPtr link = KPDependency::create(task, task, nullptr, nullptr);
+        const KPDependencyPtr link =
+            KPDependency::create(task, KPTask::create(QStringLiteral("U")), nullptr, nullptr);
         link->setStyle(3); // not in a list yet
         owner->addDependencyToProject(link);
         QCOMPARE(owner->current(), 2);
