@@ -1,0 +1,176 @@
+#pragma once
+
+#include "model/kpdependency.h"
+#include "model/kptask.h"
+#include "model/nsrectobject.h"
+#include "platform/calendardate.h"
+#include "scheduling/kpganttlayout.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <utility>
+
+class KPCalendar;
+class KPProject;
+class Preferences;
+class QPainter;
+
+// The Gantt chart of one project: tasks by resource (drawing mode 0), tasks
+// without resources (1), the one-day view, over the project's colour with
+// the day grid and the non-working days. The widget is the whole chart
+// (as wide as the ruler, as high as the rows) and sits in a scroll area
+// (see KPGanttView); it paints only the area asked for.
+//
+// Inputs: the project, the calendar (range, scale, working days), the
+// preferences (colours, style lists), the rows of the resources outline
+// (setRows) and the display options below. Any change of these, and the
+// project's chartNeedsRedraw, schedules one layout pass (the model changes a
+// layout makes, then the geometry) which runs before the next paint; paint
+// events only read the last layout. ensureLayout() runs a pending pass now.
+//
+// The rows' heights come from the layout: after each pass layoutChanged()
+// is sent and rowHeight()/rowTop() give what the outline must show.
+class KPProjectView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The calendar and preferences must outlive the view.
+    KPProjectView(KPCalendar *calendar, Preferences *prefs, QWidget *parent = nullptr);
+    ~KPProjectView() override;
+
+    KPCalendar *calendar() const { return m_calendar; }
+    Preferences *preferences() const { return m_prefs; }
+
+    // setProject: a new project deselects everything in the previous one.
+    void setProject(KPProject *project);
+    KPProject *project() const;
+
+    // The outline's rows, top to bottom (see KPGanttRow).
+    void setRows(const KPGanttRowList &rows);
+    const KPGanttRowList &rows() const { return m_rows; }
+    // The outline's selected row, painted as a gray band; -1 for none.
+    void setSelectedRow(int row);
+    int selectedRow() const { return m_selectedRow; }
+
+    // Display options.
+    // 0 tasks by resource, 1 tasks without resources, 2 resource load (the
+    // background only, for now).
+    void setDrawingMode(int mode);
+    int drawingMode() const { return m_options.drawingMode; }
+    void setShowAllTask(bool on);
+    bool showAllTask() const { return m_options.showAllTask; }
+    // Display "All": the chart is as wide as the ruler and scrolls.
+    void setCanScroll(bool on);
+    bool canScroll() const { return m_canScroll; }
+    // Non-working days shaded over the tasks instead of under them.
+    void setClosedDaysUp(bool on);
+    bool closedDaysUp() const { return m_closedDaysUp; }
+    // Resource names after the bars in the chart without resources.
+    void setDisplayRessourcesDetails(bool on);
+    bool displayRessourcesDetails() const { return m_displayRessourcesDetails; }
+    // Thin lines between the rows.
+    void setDisplayDivider(bool on);
+    bool displayDivider() const { return m_displayDivider; }
+    // Black-and-white printing: no background, default bars outlined.
+    void setNoColor(bool on) { m_noColor = on; }
+    bool noColor() const { return m_noColor; }
+    // Printing or image export: nothing skipped, the background everywhere.
+    void setIsPrinting(bool on) { m_isPrinting = on; }
+    bool isPrinting() const { return m_isPrinting; }
+    // The main window's display period (0 all ... 4 day): resource names
+    // are written after bars that end before the ruler only in "All".
+    void setDisplayPeriod(int period);
+    // The ruler's view mode (4: the year display's month lines).
+    void setRulerViewMode(int mode);
+    // R and s of the layout.
+    void setRowHeight(float height);
+    void setRowSpacing(float spacing);
+
+    // The one-day view.
+    void setDisplayByDay(bool on);
+    bool isDisplayedByDay() const { return m_options.viewPerDays; }
+    // An invalid date is ignored.
+    void setDateToDisplay(const CalendarDate &date);
+    CalendarDate currentDisplayedDate() const { return m_options.dayToDisplay; }
+    void displayNextDay();
+    void displayPreviousDay();
+    // The left column of the one-day view (the ruler's header box rule).
+    float dayColumnWidth() const;
+
+    // Interaction state drawn by the chart: the task under the mouse while
+    // a link is dragged (outlined white).
+    void setLinkTargetTask(const KPTaskPtr &task);
+
+    // Layout.
+    // Schedules a layout pass and a redraw ("MustRedrawProjectView").
+    void refreshView();
+    // Runs a pending layout pass now.
+    void ensureLayout();
+    // Sets the widget's size from the mode and the visible area, and redraws.
+    void resizeProject();
+    void pixelPerDayChanged() { resizeProject(); }
+    const KPGanttLayout &ganttLayout() const { return m_layout; }
+    int layoutPasses() const { return m_layoutPasses; }
+
+    // Rows as laid out: heights the outline must take, tops, total height.
+    float rowHeight(int row) const { return m_layout.rowHeight(row); }
+    float projectRessourcesGetPositionOfRow(int row) const { return m_layout.rowTop(row); }
+    int projectRowForPosition(float y) const { return m_layout.projectRowForPosition(y); }
+    float totalHeight() const { return m_layout.totalHeight(); }
+
+    // The hit-test lists of the last layout: every rectangle in drawing
+    // order, and every link path drawn with the width a click may land in.
+    QList<std::pair<KPTaskPtr, NSRectObject>> visibleTasksArray() const;
+    QList<std::pair<KPDependencyPtr, KPLinkPath>> visibleDependenciesArray() const;
+    // The task drawn at a point (the last drawn wins), the link whose path
+    // passes within its hit width of it.
+    KPTaskPtr taskAt(const QPointF &point) const;
+    KPDependencyPtr dependencyAt(const QPointF &point) const;
+    // The text of the tooltip at a point; empty when no bar is there.
+    QString toolTipAt(const QPointF &point) const;
+
+    // Paints the area (chart coordinates) from the last layout.
+    void paint(QPainter *painter, const QRectF &area);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // A layout pass ended: row heights and the total height may have changed.
+    void layoutChanged();
+    // The one-day view moved to another day: its alerts are to be shown.
+    void displayedDayChanged(const CalendarDate &date);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void scheduleLayout();
+    void runLayout();
+    QSize enclosingSize() const;
+
+    KPCalendar *m_calendar = nullptr;
+    Preferences *m_prefs = nullptr;
+    QPointer<KPProject> m_project;
+    KPGanttRowList m_rows;
+    KPGanttLayout::Options m_options;
+    KPGanttLayout m_layout;
+    KPGanttStyles m_styles;
+    KPTaskPtr m_linkTarget;
+    int m_selectedRow = -1;
+    bool m_canScroll = true;
+    bool m_closedDaysUp = false;
+    bool m_displayRessourcesDetails = false;
+    bool m_displayDivider = false;
+    bool m_noColor = false;
+    bool m_isPrinting = false;
+    int m_displayPeriod = 0;
+    int m_rulerViewMode = 0;
+    bool m_layoutPending = false;
+    bool m_inLayout = false;
+    int m_layoutPasses = 0;
+};
