@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QtEndian>
 
+#include <cmath>
+
 namespace {
 
 QString number(double value)
@@ -140,6 +142,16 @@ QByteArray archiveTimeZoneData(const QTimeZone &zone)
         return {};
     const QByteArray data = file.readAll();
     return data.startsWith("TZif") ? data : QByteArray();
+}
+
+CalendarDate archiveDateFromInterval(double secs, const QTimeZone &zone)
+{
+    // Floor, not truncate: a second before the reference is -1, not 0. (An
+    // epsilon nudge is not enough for intervals of many years.)
+    constexpr qint64 kReferenceOffset = 978307200; // 2001-01-01 in Unix time
+    if (!std::isfinite(secs) || std::abs(secs) > 1e14)
+        return {};
+    return CalendarDate::fromSecsSinceEpoch(qint64(std::floor(secs)) + kReferenceOffset, zone);
 }
 
 QByteArray archiveFontNameBytes(const QString &name)

@@ -36,6 +36,10 @@ QString archiveTimeZoneName(const QTimeZone &zone);
 // The zone's compiled zoneinfo image, when the system has one.
 QByteArray archiveTimeZoneData(const QTimeZone &zone);
 
+// The date `secs` seconds after 2001-01-01 00:00:00 UTC (the archives'
+// reference), floored to whole seconds, seen in `zone`.
+CalendarDate archiveDateFromInterval(double secs, const QTimeZone &zone);
+
 // The default display format of archived calendar dates.
 inline constexpr char16_t kArchiveDefaultDateFormat[] = u"%Y-%m-%d %H:%M:%S %z";
 

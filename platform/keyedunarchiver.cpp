@@ -117,8 +117,8 @@ std::optional<ArchiveValue> dateFrom(const ArchiveObject &o)
     QString format = fieldOf(o, u"NS.format", u"$1").toString();
     if (format == QStringView(kArchiveDefaultDateFormat))
         format.clear();
-    return ArchiveValue::date(
-        CalendarDate::fromReferenceInterval(time.toDouble(), archiveTimeZone(zoneName)), format);
+    return ArchiveValue::date(archiveDateFromInterval(time.toDouble(), archiveTimeZone(zoneName)),
+                              format);
 }
 
 std::optional<ArchiveValue> colorFrom(const ArchiveObject &o)
@@ -427,7 +427,7 @@ std::optional<ArchiveValue> KeyedDecoder::decode(quint64 index, int depth)
         int32_t secs = 0;
         int32_t usecs = 0;
         plist_get_date_val(node, &secs, &usecs);
-        value = ArchiveValue::date(CalendarDate::fromReferenceInterval(secs));
+        value = ArchiveValue::date(archiveDateFromInterval(secs, QTimeZone::systemTimeZone()));
         break;
     }
     case PLIST_DICT: {
@@ -504,7 +504,7 @@ std::optional<ArchiveValue> KeyedDecoder::decodeField(plist_t node, int depth)
         int32_t secs = 0;
         int32_t usecs = 0;
         plist_get_date_val(node, &secs, &usecs);
-        return ArchiveValue::date(CalendarDate::fromReferenceInterval(secs));
+        return ArchiveValue::date(archiveDateFromInterval(secs, QTimeZone::systemTimeZone()));
     }
     case PLIST_ARRAY: {
         // Not written by the platform, but some writers inline lists.

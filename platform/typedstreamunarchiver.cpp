@@ -818,8 +818,8 @@ ArchiveValue TypedStreamDecoder::convert(Known known, const QList<ArchiveClass> 
             break;
         if (format == QStringView(kArchiveDefaultDateFormat))
             format.clear();
-        return ArchiveValue::date(
-            CalendarDate::fromReferenceInterval(*time, archiveTimeZone(zoneName)), format);
+        return ArchiveValue::date(archiveDateFromInterval(*time, archiveTimeZone(zoneName)),
+                                  format);
     }
     case Known::Color: {
         if (groups.size() != 2)
