@@ -360,6 +360,7 @@ void tst_MspdiExport::corpusRoundTrip()
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(u"round trip of " + input));
     }
+    qInfo("%d of %d corpus files imported, exported and read back", imported, int(inputs.size()));
     QVERIFY(imported >= inputs.size() / 2);
 
     const Validation v = validate(written);
