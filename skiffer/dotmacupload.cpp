@@ -65,7 +65,6 @@ void DotMacUpload::doTransfer()
     m_transferThread = QThread::create([this] { m_outcome = transfer(); });
     connect(m_transferThread, &QThread::finished, this, &DotMacUpload::transferThreadFinished,
             Qt::QueuedConnection);
-    m_pTimer.start();
     m_transferThread->start();
 }
 
@@ -157,6 +156,9 @@ DotMacUpload::Outcome DotMacUpload::transfer()
     setPIValue(0.0, double(size));
     m_initialTime = QDateTime::currentMSecsSinceEpoch();
     m_transferring = true;
+    // The timer belongs to the owner's thread.
+    QMetaObject::invokeMethod(
+        this, [this] { m_pTimer.start(); }, Qt::QueuedConnection);
 
     bool readFailed = false;
     const WebDavClient::Reply put = client.put(folder + QStringList{info.fileName()}, file, size,

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,41 @@ QStringList linesForFile(qint64 size)
             QStringLiteral("PROGRESS : 0.0/%1.0").arg(size),
             QStringLiteral("PROGRESS : %1.0/%1.0").arg(size)};
 }
+
+// A WebDAV stand-in that takes a PUT body slowly (64 KiB every 20 ms, behind
+// a small receive buffer), so that the half-second progress ticks show.
+const char kSlowDavServer[] = R"py(
+import socket, time
+from http.server import BaseHTTPRequestHandler, HTTPServer
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def log_message(self, *args): pass
+    def answer(self, code, headers=()):
+        self.send_response(code)
+        for name, value in headers: self.send_header(name, value)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+    def drain(self, pause=0.0):
+        left = int(self.headers.get("Content-Length") or 0)
+        while left > 0:
+            chunk = self.rfile.read(min(left, 65536))
+            if not chunk: break
+            left -= len(chunk)
+            if pause: time.sleep(pause)
+    def do_PROPFIND(self): self.drain(); self.answer(207)
+    def do_OPTIONS(self): self.answer(200, [("DAV", "1")])
+    def do_MKCOL(self): self.answer(201)
+    def do_PUT(self): self.drain(0.02); self.answer(201)
+
+class Server(HTTPServer):
+    def server_bind(self):
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        super().server_bind()
+        print(self.server_address[1], flush=True)
+
+Server(("127.0.0.1", 0), Handler).serve_forever()
+)py";
 
 QStringList withoutTicks(const QStringList &lines)
 {
@@ -213,6 +249,64 @@ private Q_SLOTS:
         // The second file was not tried.
         QCOMPARE(run.lines.count(QStringLiteral("INFO : Connecting to .mac...")), 1);
         QCOMPARE(puts().filter(QStringLiteral("f200k")), QStringList());
+    }
+
+    void progressTimerTicks()
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is missing");
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(python, {QStringLiteral("-c"), QString::fromLatin1(kSlowDavServer)});
+        QVERIFY(server.waitForStarted());
+        QByteArray port;
+        while (!port.contains('\n')) {
+            QVERIFY(server.waitForReadyRead(20000));
+            port += server.readAllStandardOutput();
+        }
+        const qint64 size = 8'000'000;
+        QVERIFY(writeBytes(file("f8m"), randomBytes(size)));
+        const SkifferRun run = runSkiffer(
+            {"noWindow", "-s", file("f8m"), "-command", ".mac", "-host",
+             QStringLiteral("http://127.0.0.1:%1/").arg(port.trimmed()), "-rpath", "/Sites"});
+        server.kill();
+        server.waitForFinished();
+        QFile::remove(file("f8m"));
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 0);
+
+        const qsizetype start = run.lines.indexOf(QStringLiteral("PROGRESS : 0.0/8000000.0"));
+        QVERIFY(start > 0);
+        const QStringList ticks = run.lines.mid(start + 1);
+        // The first tick comes within the first second: no speed yet.
+        QVERIFY2(ticks.first().startsWith(u"PROGRESS : "), qPrintable(ticks.join(u'\n')));
+        double last = 0.0;
+        int progressLines = 0;
+        int speedLines = 0;
+        for (qsizetype i = 0; i < ticks.size(); ++i) {
+            const QString &line = ticks.at(i);
+            if (line.startsWith(u"PROGRESS : ")) {
+                const QStringList parts = line.mid(11).split(u'/');
+                QCOMPARE(parts.size(), 2);
+                QCOMPARE(parts.at(1), QStringLiteral("8000000.0"));
+                QVERIFY(parts.at(0).toDouble() >= last);
+                last = parts.at(0).toDouble();
+                ++progressLines;
+            } else {
+                // Each later tick: the speed, then the progress.
+                QVERIFY2(line.startsWith(u"INFO : Transferring file : ") &&
+                             line.endsWith(u" KiB/s"),
+                         qPrintable(line));
+                QVERIFY(line.mid(27).chopped(6).toDouble() > 0.0);
+                QVERIFY(i + 1 < ticks.size() && ticks.at(i + 1).startsWith(u"PROGRESS : "));
+                ++speedLines;
+            }
+        }
+        QCOMPARE(last, double(size));
+        // 8 MB taken at 3.2 MB/s at most: ticks for well over two seconds.
+        QVERIFY2(progressLines >= 4, qPrintable(ticks.join(u'\n')));
+        QVERIFY(speedLines >= 2);
     }
 
     // A server that never answers, then a termination signal: the agent says

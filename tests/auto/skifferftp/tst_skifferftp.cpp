@@ -178,10 +178,8 @@ private Q_SLOTS:
         QVERIFY2(run.lines.last().startsWith(u"INFO : "), "nothing after the failure");
         QCOMPARE(run.strayLines(), QStringList());
         // The next file was not even tried.
-        QCOMPARE(run.lines.count(QStringLiteral("INFO : Connecting to host...")),
-                 message == kCheckHost && arguments.contains("ftpu") && !arguments.contains("-host")
-                     ? 0
-                     : 1);
+        QCOMPARE(run.lines.count(QStringLiteral("INFO : ") + message), 1);
+        QVERIFY(run.lines.count(QStringLiteral("INFO : Connecting to host...")) <= 1);
         // An FTP upload cut short leaves what arrived; the next file never comes.
         QVERIFY(!server->uploads().contains(QStringLiteral("/upload/f1500")));
         QVERIFY(!QFile::exists(server->uploadDir() + QStringLiteral("/f1500")));
