@@ -1,0 +1,25 @@
+#include "exchange/gui/icaltask.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+
+namespace KPIcalTask {
+
+FileResult exportTaskToIcal(const KPTask &task, const KPIcalOptions &options, const Opener &opener,
+                            const QString &folder)
+{
+    QString path;
+    const FileResult written = KPIcalExport::writeTaskFile(task, &path, folder, options);
+    if (!written)
+        return written;
+    const QUrl url = QUrl::fromLocalFile(path);
+    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
+    if (!opened) {
+        return FileResult::failure(
+            QCoreApplication::translate("KPController", "No calendar application could open %1.")
+                .arg(path));
+    }
+    return FileResult::success();
+}
+
+} // namespace KPIcalTask
