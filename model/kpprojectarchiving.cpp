@@ -1,0 +1,1100 @@
+#include "model/kpprojectarchiving.h"
+
+#include "model/kpproject.h"
+#include "model/kpressourcearchiving.h"
+#include "model/kpressourceicons.h"
+#include "platform/archiveobject.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace KPProjectArchiving;
+
+namespace {
+
+// Keys of the stored graph, in the order written.
+const QString kSaveName = QStringLiteral("save name");
+const QString kProjectName = QStringLiteral("project name");
+const QString kProjectComment = QStringLiteral("project comment");
+const QString kProjectBegin = QStringLiteral("project begin date");
+const QString kProjectEnd = QStringLiteral("project end date");
+const QString kProjectPassword = QStringLiteral("project password");
+const QString kProjectColor = QStringLiteral("project color");
+const QString kNobody = QStringLiteral("nobody exists");
+const QString kTree = QStringLiteral("project ressources tree");
+const QString kTasks = QStringLiteral("project tasks");
+const QString kDependencies = QStringLiteral("project dependencies");
+const QString kAlerts = QStringLiteral("project alerts");
+const QString kDocuments = QStringLiteral("project documents");
+const QString kNameAttributes = QStringLiteral("project name attributes");
+const QString kDescriptionAttributes = QStringLiteral("project description attributes");
+const QString kShared = QStringLiteral("project shared");
+const QString kWeb = QStringLiteral("project web");
+const QString kDotMac = QStringLiteral("project dot mac");
+const QString kCost = QStringLiteral("projectCost");
+const QString kStyles = QStringLiteral("styles");
+const QString kCurrency = QStringLiteral("currency symbol");
+// Only in the sequential form.
+const QString kHeaderBox = QStringLiteral("header box");
+const QString kBodyBox = QStringLiteral("body box");
+
+const QString kTaskBegin = QStringLiteral("task begin date");
+const QString kTaskEnd = QStringLiteral("task end date");
+const QString kTaskRessources = QStringLiteral("task ressources");
+const QString kTaskPositions = QStringLiteral("task positions");
+const QString kTaskRects = QStringLiteral("task rects");
+const QString kTaskName = QStringLiteral("task name");
+const QString kTaskNotes = QStringLiteral("task notes");
+const QString kTaskColor = QStringLiteral("task color");
+const QString kTaskNameAttributes = QStringLiteral("task name attributes");
+const QString kTaskDocuments = QStringLiteral("task documents");
+const QString kTaskDuration = QStringLiteral("task duration");
+const QString kTaskCompletion = QStringLiteral("task completion");
+const QString kTaskStyle = QStringLiteral("task style");
+const QString kDisplayPriority = QStringLiteral("display priority");
+const QString kTaskType = QStringLiteral("task type");
+const QString kTaskLocked = QStringLiteral("task locked");
+const QString kTaskCritical = QStringLiteral("task critical path");
+// Only in the sequential form.
+const QString kStartPoint = QStringLiteral("start point");
+const QString kEndPoint = QStringLiteral("end point");
+const QString kTooltipTag = QStringLiteral("tooltip tag");
+
+const QString kPreceding = QStringLiteral("dependency preceding task");
+const QString kFollowing = QStringLiteral("dependency following task");
+const QString kPrecedingRessource = QStringLiteral("preceding task ressource");
+const QString kFollowingRessource = QStringLiteral("following task ressource");
+const QString kDepCritical = QStringLiteral("dep critical path");
+const QString kDepSelected = QStringLiteral("dep selected");
+const QString kLinkStyle = QStringLiteral("link style");
+
+const QString kAlertName = QStringLiteral("alert name");
+const QString kAlertComment = QStringLiteral("alert comment");
+const QString kAlertStart = QStringLiteral("alert start hour");
+const QString kAlertEnd = QStringLiteral("alert end hour");
+
+const QString kRectStruct = QStringLiteral("rect struct");
+
+const QString kIcon = QStringLiteral("Icon");
+
+const QByteArray kRectType = QByteArrayLiteral("{_NSRect={_NSPoint=ff}{_NSSize=ff}}");
+const QByteArray kPointType = QByteArrayLiteral("{_NSPoint=ff}");
+
+// ---------------------------------------------------------------------------
+// Writing
+
+class ProjectEncoder
+{
+public:
+    ArchiveValue encode(const KPProject &project);
+
+private:
+    ArchiveValue date(const CalendarDate &date);
+    ArchiveValue color(const std::optional<KPColor> &color);
+    ArchiveValue attributes(const std::optional<KPTextAttributes> &attributes);
+    ArchiveValue strings(const QStringList &list);
+    ArchiveObjectPtr task(const KPTask &task);
+    ArchiveObjectPtr dependency(const KPDependency &dependency);
+    ArchiveObjectPtr alert(const KPAlert &alert);
+
+    KPRessourceEncoder m_records;
+    QHash<const KPTask *, ArchiveObjectPtr> m_tasks;
+    // Equal immutable values are stored once.
+    QHash<QPair<qint64, QByteArray>, ArchiveValue> m_dates;
+    QList<std::pair<KPColor, ArchiveValue>> m_colors;
+    QList<std::pair<KPTextAttributes, ArchiveValue>> m_attributes;
+};
+
+ArchiveValue ProjectEncoder::date(const CalendarDate &date)
+{
+    if (!date.isValid())
+        return {};
+    const QPair<qint64, QByteArray> key(date.toSecsSinceEpoch(), date.timeZone().id());
+    const auto it = m_dates.constFind(key);
+    if (it != m_dates.constEnd())
+        return *it;
+    const ArchiveValue value = ArchiveValue::date(date);
+    m_dates.insert(key, value);
+    return value;
+}
+
+ArchiveValue ProjectEncoder::color(const std::optional<KPColor> &color)
+{
+    if (!color)
+        return {};
+    for (const auto &[known, value] : std::as_const(m_colors)) {
+        if (known == *color)
+            return value;
+    }
+    const ArchiveValue value = ArchiveValue::color(*color);
+    if (m_colors.size() < 64)
+        m_colors.append({*color, value});
+    return value;
+}
+
+ArchiveValue ProjectEncoder::attributes(const std::optional<KPTextAttributes> &attributes)
+{
+    if (!attributes)
+        return {};
+    for (const auto &[known, value] : std::as_const(m_attributes)) {
+        if (known == *attributes)
+            return value;
+    }
+    const ArchiveValue value = ArchiveValue::textAttributes(*attributes);
+    if (m_attributes.size() < 64)
+        m_attributes.append({*attributes, value});
+    return value;
+}
+
+ArchiveValue ProjectEncoder::strings(const QStringList &list)
+{
+    ArchiveObjectPtr array = ArchiveObject::makeArray(true);
+    array->items().reserve(list.size());
+    for (const QString &text : list)
+        array->appendItem(ArchiveValue::string(text));
+    return ArchiveValue(array);
+}
+
+ArchiveObjectPtr ProjectEncoder::task(const KPTask &task)
+{
+    ArchiveObjectPtr o = ArchiveObject::makeCustom(QString::fromUtf16(kTaskClass));
+    o->setField(kTaskBegin, date(task.taskBeginDate()));
+    o->setField(kTaskEnd, date(task.taskEndDate()));
+    o->setField(kTaskRessources, m_records.encodeList(task.taskRessources()));
+    ArchiveObjectPtr positions = ArchiveObject::makeArray(true);
+    for (int p : task.taskPositions())
+        positions->appendItem(ArchiveValue::intNumber(p, 'i'));
+    o->setField(kTaskPositions, ArchiveValue(positions));
+    ArchiveObjectPtr rects = ArchiveObject::makeArray(true);
+    for (const NSRectObject &r : task.taskRects()) {
+        ArchiveObjectPtr rect = ArchiveObject::makeCustom(QString::fromUtf16(kRectClass));
+        const KPRect k = r.rect();
+        rect->setField(kRectStruct, ArchiveValue::rect(QRectF(k.x, k.y, k.width, k.height)));
+        rects->appendItem(ArchiveValue(rect));
+    }
+    o->setField(kTaskRects, ArchiveValue(rects));
+    o->setField(kTaskName, ArchiveValue::string(task.taskName(), true));
+    o->setField(kTaskNotes, ArchiveValue::string(task.taskNotes(), true));
+    o->setField(kTaskColor, color(task.taskColor()));
+    o->setField(kTaskNameAttributes, attributes(task.taskNameAttributes()));
+    o->setField(kTaskDocuments, strings(task.taskAttachedFiles()));
+    o->setField(kTaskDuration, ArchiveValue::integer(task.duration(), 'i'));
+    o->setField(kTaskCompletion, ArchiveValue::integer(task.taskCompletion(), 'i'));
+    o->setField(kTaskStyle, ArchiveValue::integer(task.taskStyle(), 'i'));
+    o->setField(kDisplayPriority, ArchiveValue::integer(task.displayPriority(), 'i'));
+    o->setField(kTaskType, ArchiveValue::integer(task.type(), 'i'));
+    o->setField(kTaskLocked, ArchiveValue::boolean(task.isLocked()));
+    o->setField(kTaskCritical, ArchiveValue::boolean(task.isPartOfCriticalPath()));
+    return o;
+}
+
+ArchiveObjectPtr ProjectEncoder::dependency(const KPDependency &dependency)
+{
+    ArchiveObjectPtr o = ArchiveObject::makeCustom(QString::fromUtf16(kDependencyClass));
+    o->setField(kPreceding,
+                ArchiveValue(m_tasks.value(dependency.dependencyPrecedingTask().get())));
+    o->setField(kFollowing,
+                ArchiveValue(m_tasks.value(dependency.dependencyFollowingTask().get())));
+    o->setField(kPrecedingRessource, m_records.encode(dependency.precedingTaskRessource()));
+    o->setField(kFollowingRessource, m_records.encode(dependency.followingTaskRessource()));
+    o->setField(kDepCritical, ArchiveValue::boolean(dependency.isPartOfCriticalPath()));
+    o->setField(kDepSelected, ArchiveValue::boolean(dependency.isSelected()));
+    o->setField(kLinkStyle, ArchiveValue::integer(dependency.style(), 'i'));
+    return o;
+}
+
+ArchiveObjectPtr ProjectEncoder::alert(const KPAlert &alert)
+{
+    ArchiveObjectPtr o = ArchiveObject::makeCustom(QString::fromUtf16(kAlertClass));
+    o->setField(kAlertName, ArchiveValue::string(alert.alertName(), true));
+    o->setField(kAlertComment, ArchiveValue::string(alert.alertComment(), true));
+    o->setField(kAlertStart, date(alert.alertStartHour()));
+    o->setField(kAlertEnd, date(alert.alertEndHour()));
+    return o;
+}
+
+ArchiveValue ProjectEncoder::encode(const KPProject &project)
+{
+    ArchiveObjectPtr o = ArchiveObject::makeCustom(QString::fromUtf16(kProjectClass));
+    o->setField(kSaveName, ArchiveValue::string(project.saveName(), true));
+    o->setField(kProjectName, ArchiveValue::string(project.projectName(), true));
+    o->setField(kProjectComment, ArchiveValue::string(project.projectComment(), true));
+    o->setField(kProjectBegin, date(project.projectBeginDate()));
+    o->setField(kProjectEnd, date(project.projectEndDate()));
+    o->setField(kProjectPassword, ArchiveValue::string(project.projectPassword(), true));
+    o->setField(kProjectColor, color(project.projectColor()));
+    o->setField(kNobody, m_records.encode(project.nobody()));
+    o->setField(kTree, m_records.encodeTree(project.ressources()));
+
+    ArchiveObjectPtr tasks = ArchiveObject::makeArray(true);
+    tasks->items().reserve(project.projectTasks().size());
+    for (const KPTaskPtr &t : project.projectTasks()) {
+        if (!t || m_tasks.contains(t.get()))
+            continue;
+        ArchiveObjectPtr encoded = task(*t);
+        m_tasks.insert(t.get(), encoded);
+        tasks->appendItem(ArchiveValue(encoded));
+    }
+    o->setField(kTasks, ArchiveValue(tasks));
+
+    ArchiveObjectPtr dependencies = ArchiveObject::makeArray(true);
+    dependencies->items().reserve(project.projectDependencies().size());
+    for (const KPDependencyPtr &d : project.projectDependencies()) {
+        // A link is written only with both its tasks: a reader refuses a link
+        // to a task outside the list.
+        if (!d || !m_tasks.contains(d->dependencyPrecedingTask().get()) ||
+            !m_tasks.contains(d->dependencyFollowingTask().get()))
+            continue;
+        dependencies->appendItem(ArchiveValue(dependency(*d)));
+    }
+    o->setField(kDependencies, ArchiveValue(dependencies));
+
+    ArchiveObjectPtr alerts = ArchiveObject::makeArray(true);
+    for (const KPAlertPtr &a : project.projectAlerts()) {
+        if (a)
+            alerts->appendItem(ArchiveValue(alert(*a)));
+    }
+    o->setField(kAlerts, ArchiveValue(alerts));
+    o->setField(kDocuments, strings(project.projectAttachedFiles()));
+    o->setField(kNameAttributes, attributes(project.projectNameAttributes()));
+    o->setField(kDescriptionAttributes, attributes(project.projectDescriptionAttributes()));
+    o->setField(kShared, ArchiveValue::boolean(project.shared()));
+    o->setField(kWeb, ArchiveValue::boolean(project.web()));
+    o->setField(kDotMac, ArchiveValue::boolean(project.canSynchWithDotMac()));
+    o->setField(kCost, project.projectCost() ? ArchiveValue::realNumber(*project.projectCost(), 'd')
+                                             : ArchiveValue());
+    ArchiveValue styles = KPRessourceEncoder::encodeVariant(QVariant(project.styles()));
+    if (styles.isNull())
+        styles = ArchiveValue(ArchiveObject::makeArray(true));
+    o->setField(kStyles, styles);
+    o->setField(kCurrency, project.currencySymbol().isNull()
+                               ? ArchiveValue()
+                               : ArchiveValue::string(project.currencySymbol()));
+    return ArchiveValue(o);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+// The values of one stored object by key: the fields of a keyed object, or
+// the sequential values read in their order and named like the keyed ones.
+class Fields
+{
+public:
+    explicit Fields(const ArchiveObject *keyed)
+        : m_keyed(keyed)
+    {
+    }
+    Fields() = default;
+
+    bool has(const QString &key) const
+    {
+        return m_keyed ? m_keyed->hasField(key) : m_values.contains(key);
+    }
+    ArchiveValue get(const QString &key) const
+    {
+        return m_keyed ? m_keyed->field(key) : m_values.value(key);
+    }
+    void put(const QString &key, const ArchiveValue &value) { m_values.insert(key, value); }
+
+private:
+    const ArchiveObject *m_keyed = nullptr;
+    QHash<QString, ArchiveValue> m_values;
+};
+
+enum class Kind
+{
+    Object,  // "@"
+    Integer, // "i"
+    Flag,    // "c"
+    Rect,    // "{_NSRect=...}"
+    Point,   // "{_NSPoint=ff}"
+};
+
+struct SequentialValue
+{
+    const QString *key;
+    Kind kind;
+};
+
+bool isIntegerType(const QByteArray &type)
+{
+    return type.size() == 1 && QByteArrayView("cCsSiIlLqQB").contains(type[0]);
+}
+
+bool fitsKind(const QByteArray &type, Kind kind)
+{
+    switch (kind) {
+    case Kind::Object:
+        return type == "@";
+    case Kind::Integer:
+    case Kind::Flag:
+        return isIntegerType(type);
+    case Kind::Rect:
+    case Kind::Point:
+        return type.startsWith('{');
+    }
+    return false;
+}
+
+const QList<SequentialValue> &projectSequence()
+{
+    static const QList<SequentialValue> sequence{
+        {&kSaveName, Kind::Object},
+        {&kProjectName, Kind::Object},
+        {&kProjectComment, Kind::Object},
+        {&kProjectBegin, Kind::Object},
+        {&kProjectEnd, Kind::Object},
+        {&kProjectPassword, Kind::Object},
+        {&kProjectColor, Kind::Object},
+        {&kNobody, Kind::Object},
+        {&kTree, Kind::Object},
+        {&kTasks, Kind::Object},
+        {&kDependencies, Kind::Object},
+        {&kAlerts, Kind::Object},
+        {&kDocuments, Kind::Object},
+        {&kNameAttributes, Kind::Object},
+        {&kDescriptionAttributes, Kind::Object},
+        {&kCost, Kind::Object},
+        {&kCurrency, Kind::Object},
+        {&kHeaderBox, Kind::Rect},
+        {&kBodyBox, Kind::Rect},
+        {&kShared, Kind::Flag},
+        // Later versions added these two; older files end before them.
+        {&kWeb, Kind::Flag},
+        {&kDotMac, Kind::Flag},
+    };
+    return sequence;
+}
+constexpr qsizetype kProjectRequired = 20;
+
+const QList<SequentialValue> &taskSequence()
+{
+    static const QList<SequentialValue> sequence{
+        {&kTaskBegin, Kind::Object},
+        {&kTaskEnd, Kind::Object},
+        {&kTaskRessources, Kind::Object},
+        {&kTaskPositions, Kind::Object},
+        {&kTaskRects, Kind::Object},
+        {&kTaskName, Kind::Object},
+        {&kTaskNotes, Kind::Object},
+        {&kTaskColor, Kind::Object},
+        {&kTaskNameAttributes, Kind::Object},
+        {&kTaskDocuments, Kind::Object},
+        {&kTaskDuration, Kind::Integer},
+        {&kTaskCompletion, Kind::Integer},
+        {&kTaskStyle, Kind::Integer},
+        {&kDisplayPriority, Kind::Integer},
+        {&kTaskType, Kind::Integer},
+        {&kTaskLocked, Kind::Flag},
+        {&kTaskCritical, Kind::Flag},
+        {&kStartPoint, Kind::Point},
+        {&kEndPoint, Kind::Point},
+        {&kTooltipTag, Kind::Integer},
+    };
+    return sequence;
+}
+
+const QList<SequentialValue> &dependencySequence()
+{
+    static const QList<SequentialValue> sequence{
+        {&kPreceding, Kind::Object},          {&kFollowing, Kind::Object},
+        {&kPrecedingRessource, Kind::Object}, {&kFollowingRessource, Kind::Object},
+        {&kDepCritical, Kind::Flag},          {&kDepSelected, Kind::Flag},
+        {&kStartPoint, Kind::Point},          {&kEndPoint, Kind::Point},
+    };
+    return sequence;
+}
+
+const QList<SequentialValue> &alertSequence()
+{
+    static const QList<SequentialValue> sequence{
+        {&kAlertName, Kind::Object},
+        {&kAlertComment, Kind::Object},
+        {&kAlertStart, Kind::Object},
+        {&kAlertEnd, Kind::Object},
+    };
+    return sequence;
+}
+
+CalendarDate endDateFrom(const KPWorkingDays &days, const CalendarDate &begin, int duration)
+{
+    const qint64 day = begin.localDayNumber();
+    const qint64 k = days.isWorkingDay(day) ? duration : qint64(duration) + 1;
+    if (k <= 0)
+        return begin;
+    return begin.addDays(days.forward(day, k) - day);
+}
+
+CalendarDate beginDateFrom(const KPWorkingDays &days, const CalendarDate &end, int duration)
+{
+    const qint64 day = end.localDayNumber();
+    const qint64 k = days.isWorkingDay(day) ? duration : qint64(duration) + 1;
+    if (k <= 0)
+        return end;
+    return end.addDays(days.backward(day, k) - day);
+}
+
+int clampToInt(qint64 v)
+{
+    return int(
+        std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+class ProjectDecoder
+{
+public:
+    ProjectDecoder(const DecodeOptions &options, bool unkeyed)
+        : m_options(options)
+        , m_unkeyed(unkeyed)
+    {
+    }
+
+    DecodeResult run(const ArchiveValue &root);
+
+private:
+    bool fail(const QString &message)
+    {
+        if (m_error.isEmpty())
+            m_error = message;
+        return false;
+    }
+    KPTaskPtr failTask(const QString &message)
+    {
+        fail(message);
+        return nullptr;
+    }
+    void repaired(const QString &what) { m_repairs.append(what); }
+
+    std::optional<Fields> fieldsOf(const ArchiveObject &object, const QList<SequentialValue> &seq,
+                                   qsizetype required, const QString &what);
+    std::optional<Fields> fieldsOfObject(const ArchiveValue &value, const QString &className,
+                                         const QList<SequentialValue> &seq, qsizetype required);
+
+    bool text(const Fields &f, const QString &key, QString &out);
+    bool date(const Fields &f, const QString &key, CalendarDate &out);
+    bool color(const Fields &f, const QString &key, std::optional<KPColor> &out);
+    bool attributes(const Fields &f, const QString &key, std::optional<KPTextAttributes> &out);
+    bool integer(const Fields &f, const QString &key, qint64 &out);
+    bool flag(const Fields &f, const QString &key, bool &out);
+    bool list(const Fields &f, const QString &key, QList<ArchiveValue> &out);
+    bool record(const ArchiveValue &value, KPRessourceRecordPtr &out, const QString &what);
+    bool stringList(const Fields &f, const QString &key, QStringList &out);
+
+    KPTaskPtr task(const ArchiveValue &value);
+    bool dependency(const ArchiveValue &value, KPDependencyList &out);
+    KPAlertPtr alert(const ArchiveValue &value);
+    void deriveDates(KPProject &project);
+    void repairIcons(KPProject &project);
+
+    const DecodeOptions &m_options;
+    const bool m_unkeyed;
+    KPRessourceDecoder m_records;
+    QHash<const ArchiveObject *, KPTaskPtr> m_tasks;
+    QString m_error;
+    QStringList m_repairs;
+    int m_missingLists = 0;
+    int m_positionsFixed = 0;
+    int m_linksDropped = 0;
+    int m_completionClamped = 0;
+    int m_durationClamped = 0;
+    int m_duplicateTasks = 0;
+};
+
+std::optional<Fields> ProjectDecoder::fieldsOf(const ArchiveObject &object,
+                                               const QList<SequentialValue> &seq,
+                                               qsizetype required, const QString &what)
+{
+    if (!m_unkeyed)
+        return Fields(&object);
+    Fields fields;
+    ArchiveValueReader reader(object);
+    for (qsizetype i = 0; i < seq.size(); ++i) {
+        const QByteArray type = reader.nextType();
+        if (type.isEmpty() && i >= required)
+            break; // an older version of the class wrote fewer values
+        if (type.isEmpty() || !fitsKind(type, seq[i].kind)) {
+            fail(QStringLiteral("%1 ends early or holds a value of the wrong type").arg(what));
+            return std::nullopt;
+        }
+        fields.put(*seq[i].key, *reader.read(type));
+    }
+    return fields;
+}
+
+std::optional<Fields> ProjectDecoder::fieldsOfObject(const ArchiveValue &value,
+                                                     const QString &className,
+                                                     const QList<SequentialValue> &seq,
+                                                     qsizetype required)
+{
+    const ArchiveObjectPtr object = value.object();
+    if (!object || !object->isCustom() || !object->inherits(className)) {
+        fail(QStringLiteral("a %1 was expected, %2 found").arg(className, value.typeName()));
+        return std::nullopt;
+    }
+    return fieldsOf(*object, seq, required, className);
+}
+
+bool ProjectDecoder::text(const Fields &f, const QString &key, QString &out)
+{
+    const ArchiveValue v = f.get(key);
+    if (v.isNull()) {
+        out = QString();
+        return true;
+    }
+    if (v.type() != ArchiveValue::Type::String)
+        return fail(QStringLiteral("\"%1\" is no text").arg(key));
+    out = v.toString();
+    return true;
+}
+
+bool ProjectDecoder::date(const Fields &f, const QString &key, CalendarDate &out)
+{
+    const ArchiveValue v = f.get(key);
+    out = CalendarDate();
+    if (v.isNull())
+        return true;
+    if (v.type() != ArchiveValue::Type::Date)
+        return fail(QStringLiteral("\"%1\" is no date").arg(key));
+    out = v.toDate();
+    return true;
+}
+
+bool ProjectDecoder::color(const Fields &f, const QString &key, std::optional<KPColor> &out)
+{
+    const ArchiveValue v = f.get(key);
+    out.reset();
+    if (v.isNull())
+        return true;
+    if (v.type() != ArchiveValue::Type::Color)
+        return fail(QStringLiteral("\"%1\" is no colour").arg(key));
+    out = v.toColor();
+    return true;
+}
+
+bool ProjectDecoder::attributes(const Fields &f, const QString &key,
+                                std::optional<KPTextAttributes> &out)
+{
+    const ArchiveValue v = f.get(key);
+    out.reset();
+    if (v.isNull())
+        return true;
+    if (v.type() == ArchiveValue::Type::TextAttributes) {
+        out = v.toTextAttributes();
+        return true;
+    }
+    const ArchiveObjectPtr o = v.object();
+    if (!o || !o->isDictionary())
+        return fail(QStringLiteral("\"%1\" is no attribute map").arg(key));
+    // An attribute map without font or paragraph style has the defaults.
+    out = v.toTextAttributes().value_or(KPTextAttributes());
+    return true;
+}
+
+bool ProjectDecoder::integer(const Fields &f, const QString &key, qint64 &out)
+{
+    const ArchiveValue v = f.get(key);
+    out = 0;
+    if (v.isNull())
+        return true;
+    if (!v.isNumeric())
+        return fail(QStringLiteral("\"%1\" is no number").arg(key));
+    if (v.numberKind() == ArchiveValue::Type::Real) {
+        const double d = v.toDouble();
+        out = std::isfinite(d) ? qint64(std::clamp(d, -9.0e15, 9.0e15)) : 0;
+    } else {
+        out = v.toInt();
+    }
+    return true;
+}
+
+bool ProjectDecoder::flag(const Fields &f, const QString &key, bool &out)
+{
+    const ArchiveValue v = f.get(key);
+    out = false;
+    if (v.isNull())
+        return true;
+    if (!v.isNumeric())
+        return fail(QStringLiteral("\"%1\" is no boolean").arg(key));
+    out = v.toBool();
+    return true;
+}
+
+bool ProjectDecoder::list(const Fields &f, const QString &key, QList<ArchiveValue> &out)
+{
+    const ArchiveValue v = f.get(key);
+    out.clear();
+    if (v.isNull()) {
+        ++m_missingLists;
+        return true;
+    }
+    const ArchiveObjectPtr o = v.object();
+    if (!o || !o->isArray())
+        return fail(QStringLiteral("\"%1\" is no list").arg(key));
+    out = o->items();
+    return true;
+}
+
+bool ProjectDecoder::record(const ArchiveValue &value, KPRessourceRecordPtr &out,
+                            const QString &what)
+{
+    out.reset();
+    if (value.isNull())
+        return true;
+    const ArchiveObjectPtr o = value.object();
+    if (!o || !o->isDictionary())
+        return fail(QStringLiteral("%1 is no resource record").arg(what));
+    out = m_records.decode(value);
+    if (!out)
+        return fail(QStringLiteral("%1 is a record that contains itself").arg(what));
+    return true;
+}
+
+bool ProjectDecoder::stringList(const Fields &f, const QString &key, QStringList &out)
+{
+    QList<ArchiveValue> items;
+    if (!list(f, key, items))
+        return false;
+    out.clear();
+    out.reserve(items.size());
+    for (const ArchiveValue &item : std::as_const(items)) {
+        if (item.type() != ArchiveValue::Type::String)
+            return fail(QStringLiteral("\"%1\" holds something that is no text").arg(key));
+        out.append(item.toString());
+    }
+    return true;
+}
+
+KPTaskPtr ProjectDecoder::task(const ArchiveValue &value)
+{
+    const ArchiveObjectPtr object = value.object();
+    if (object) {
+        if (const auto it = m_tasks.constFind(object.get()); it != m_tasks.constEnd()) {
+            ++m_duplicateTasks;
+            return nullptr; // the same task twice in the list: kept once
+        }
+    }
+    const auto f = fieldsOfObject(value, QString::fromUtf16(kTaskClass), taskSequence(),
+                                  taskSequence().size());
+    if (!f)
+        return nullptr;
+
+    // Not through KPTask(name, prefs): nothing of a new task's defaults is
+    // wanted but the name attributes when the file has none.
+    KPTaskPtr t = KPTask::create(QString());
+    CalendarDate begin, end;
+    QString name, notes;
+    std::optional<KPColor> c;
+    std::optional<KPTextAttributes> a;
+    qint64 duration = 0, completion = 0, style = 0, priority = 0, type = 0;
+    bool locked = false, critical = false;
+    QStringList documents;
+    QList<ArchiveValue> ressources, positions, rects;
+    if (!date(*f, kTaskBegin, begin) || !date(*f, kTaskEnd, end) ||
+        !list(*f, kTaskRessources, ressources) || !list(*f, kTaskPositions, positions) ||
+        !list(*f, kTaskRects, rects) || !text(*f, kTaskName, name) ||
+        !text(*f, kTaskNotes, notes) || !color(*f, kTaskColor, c) ||
+        !attributes(*f, kTaskNameAttributes, a) || !stringList(*f, kTaskDocuments, documents) ||
+        !integer(*f, kTaskDuration, duration) || !integer(*f, kTaskCompletion, completion) ||
+        !integer(*f, kTaskStyle, style) || !integer(*f, kDisplayPriority, priority) ||
+        !integer(*f, kTaskType, type) || !flag(*f, kTaskLocked, locked) ||
+        !flag(*f, kTaskCritical, critical))
+        return nullptr;
+
+    // Resources with their sub-rows, kept parallel.
+    KPRessourceList records;
+    QList<int> subRows;
+    records.reserve(ressources.size());
+    subRows.reserve(ressources.size());
+    bool positionsFixed = positions.size() != ressources.size();
+    for (qsizetype i = 0; i < ressources.size(); ++i) {
+        KPRessourceRecordPtr r;
+        if (!record(ressources[i], r, QStringLiteral("a task's resource")))
+            return nullptr;
+        if (!r)
+            return failTask(QStringLiteral("a task's resource list holds a null entry"));
+        int subRow = 0;
+        if (i < positions.size()) {
+            if (!positions[i].isNumeric())
+                return failTask(
+                    QStringLiteral("\"task positions\" holds something that is no number"));
+            subRow = clampToInt(positions[i].toInt());
+        }
+        if (records.contains(r)) {
+            positionsFixed = true; // one row per resource
+            continue;
+        }
+        records.append(r);
+        subRows.append(subRow);
+    }
+    if (positionsFixed)
+        ++m_positionsFixed;
+
+    QList<NSRectObject> taskRects;
+    taskRects.reserve(rects.size());
+    for (const ArchiveValue &item : std::as_const(rects)) {
+        const ArchiveObjectPtr r = item.object();
+        if (!r || !r->isCustom() || !r->inherits(QString::fromUtf16(kRectClass)))
+            return failTask(QStringLiteral("\"task rects\" holds something that is no rectangle"));
+        std::optional<QRectF> rect;
+        if (m_unkeyed) {
+            ArchiveValueReader reader(*r);
+            const QByteArray type = reader.nextType();
+            if (type.startsWith('{'))
+                rect = reader.read(type)->toRect();
+        } else {
+            rect = r->field(kRectStruct).toRect();
+        }
+        if (!rect)
+            return failTask(QStringLiteral("a task rectangle cannot be read"));
+        taskRects.append(NSRectObject(KPRect{float(rect->x()), float(rect->y()),
+                                             float(rect->width()), float(rect->height())}));
+    }
+
+    if (duration < 0 || duration > KPTask::kMaxDuration)
+        ++m_durationClamped;
+    if (completion < 0 || completion > 100)
+        ++m_completionClamped;
+
+    t->storeBeginDate(begin);
+    t->storeEndDate(end);
+    t->setRessources(records, subRows);
+    t->setRects(taskRects);
+    t->setNotes(notes);
+    t->setColor(c);
+    if (a)
+        t->setTaskNameAttributes(*a);
+    t->setAttachedFiles(documents);
+    t->setDuration(duration);
+    t->setCompletion(int(std::clamp<qint64>(completion, 0, 100)));
+    t->setTaskStyle(clampToInt(style));
+    t->setDisplayPriority(clampToInt(priority));
+    t->setType(clampToInt(type));
+    t->setLocked(locked);
+    t->setPartOfCriticalPath(critical);
+    if (m_unkeyed) {
+        const auto point = [&](const QString &key) {
+            const QPointF p = f->get(key).toPoint().value_or(QPointF());
+            return KPPoint{float(p.x()), float(p.y())};
+        };
+        t->setStartPoint(point(kStartPoint));
+        t->setEndPoint(point(kEndPoint));
+        qint64 tag = 0;
+        integer(*f, kTooltipTag, tag);
+        t->setTaskTooltipTag(clampToInt(tag));
+    }
+    // The name last: setName would mark a project, and the task has none yet.
+    t->setName(name);
+    m_tasks.insert(object.get(), t);
+    return t;
+}
+
+bool ProjectDecoder::dependency(const ArchiveValue &value, KPDependencyList &out)
+{
+    const auto f = fieldsOfObject(value, QString::fromUtf16(kDependencyClass), dependencySequence(),
+                                  dependencySequence().size());
+    if (!f)
+        return false;
+    KPTaskPtr ends[2];
+    const QString *keys[2] = {&kPreceding, &kFollowing};
+    bool missing = false;
+    for (int i = 0; i < 2; ++i) {
+        const ArchiveValue v = f->get(*keys[i]);
+        if (v.isNull()) {
+            missing = true;
+            continue;
+        }
+        const ArchiveObjectPtr o = v.object();
+        ends[i] = o ? m_tasks.value(o.get()) : nullptr;
+        if (!ends[i])
+            return fail(QStringLiteral("a link points at a task that is not in the task list"));
+    }
+    KPRessourceRecordPtr precedingRessource, followingRessource;
+    bool critical = false, selected = false;
+    if (!record(f->get(kPrecedingRessource), precedingRessource,
+                QStringLiteral("a link's preceding resource")) ||
+        !record(f->get(kFollowingRessource), followingRessource,
+                QStringLiteral("a link's following resource")) ||
+        !flag(*f, kDepCritical, critical) || !flag(*f, kDepSelected, selected))
+        return false;
+    if (missing) {
+        ++m_linksDropped;
+        return true;
+    }
+    // Creation gives the style of "default links Style"; a stored one wins.
+    KPDependencyPtr d = KPDependency::create(ends[0], ends[1], precedingRessource,
+                                             followingRessource, m_options.preferences);
+    d->setPartOfCriticalPath(critical);
+    d->setSelected(selected);
+    if (f->has(kLinkStyle)) {
+        qint64 style = 0;
+        if (!integer(*f, kLinkStyle, style))
+            return false;
+        d->setStyleFast(clampToInt(style));
+    }
+    if (m_unkeyed) {
+        const auto point = [&](const QString &key) {
+            const QPointF p = f->get(key).toPoint().value_or(QPointF());
+            return KPPoint{float(p.x()), float(p.y())};
+        };
+        d->setStartPoint(point(kStartPoint));
+        d->setEndPoint(point(kEndPoint));
+    }
+    out.append(d);
+    return true;
+}
+
+KPAlertPtr ProjectDecoder::alert(const ArchiveValue &value)
+{
+    const auto f = fieldsOfObject(value, QString::fromUtf16(kAlertClass), alertSequence(),
+                                  alertSequence().size());
+    if (!f)
+        return nullptr;
+    QString name, comment;
+    CalendarDate start, end;
+    if (!text(*f, kAlertName, name) || !text(*f, kAlertComment, comment) ||
+        !date(*f, kAlertStart, start) || !date(*f, kAlertEnd, end))
+        return nullptr;
+    auto a = std::make_shared<KPAlert>();
+    a->setAlertName(name);
+    a->setAlertComment(comment);
+    a->setStartHour(start);
+    a->setEndHour(end);
+    return a;
+}
+
+void ProjectDecoder::deriveDates(KPProject &project)
+{
+    const KPWorkingDays days = m_options.workingDays.value_or(
+        KPWorkingDays({false, true, true, true, true, true, false}, {}));
+    int derived = 0;
+    for (const KPTaskPtr &t : project.projectTasks()) {
+        CalendarDate begin = t->taskBeginDate();
+        CalendarDate end = t->taskEndDate();
+        // A new project has no dates until its dialog sets them: a task
+        // without any date then has nothing to be derived from.
+        if ((begin.isValid() && end.isValid()) ||
+            (!begin.isValid() && !end.isValid() && !project.projectBeginDate().isValid()))
+            continue;
+        ++derived;
+        const bool milestone = t->type() == KPTask::MilestoneType;
+        if (!begin.isValid()) {
+            if (end.isValid())
+                begin = milestone ? end.addDays(1) : beginDateFrom(days, end, t->duration());
+            else
+                begin = project.projectBeginDate();
+            t->storeBeginDate(begin.withTime(0, 0, 0));
+        }
+        if (!end.isValid()) {
+            end = milestone ? begin.addDays(-1) : endDateFrom(days, begin, t->duration());
+            t->storeEndDate(end.withTime(23, 59, 0));
+        }
+    }
+    if (derived)
+        repaired(QStringLiteral("%1 task(s) had a missing date, derived from the other date "
+                                "and the duration or from the project's begin")
+                     .arg(derived));
+}
+
+void ProjectDecoder::repairIcons(KPProject &project)
+{
+    // Every record of the tree, walked without recursion.
+    QList<KPRessourceRecordPtr> stack = project.ressources().ressourcesTree();
+    if (project.nobody())
+        stack.append(project.nobody());
+    QSet<const KPRessourceRecord *> seen;
+    int dropped = 0;
+    while (!stack.isEmpty()) {
+        const KPRessourceRecordPtr r = stack.takeLast();
+        if (!r || seen.contains(r.get()))
+            continue;
+        seen.insert(r.get());
+        if (r->contains(kIcon)) {
+            const QVariant icon = r->value(kIcon);
+            if (icon.metaType() == QMetaType::fromType<KPImage>()) {
+                const KPImage image = icon.value<KPImage>();
+                if (image.data.size() > kMaxIconBytes || image.width > kMaxIconSide ||
+                    image.height > kMaxIconSide) {
+                    r->removeValue(kIcon);
+                    ++dropped;
+                }
+            }
+        }
+        if (const KPRessourceList *childs = r->childs())
+            stack.append(*childs);
+    }
+    if (dropped)
+        repaired(QStringLiteral("%1 oversized resource image(s) dropped").arg(dropped));
+    if (const KPIconProvider *icons = m_options.services.iconProvider) {
+        KPRessourceIcons::restoreIcons(project.ressources().ressourcesTree(), icons);
+        if (project.nobody())
+            KPRessourceIcons::restoreIcons({project.nobody()}, icons);
+    }
+}
+
+DecodeResult ProjectDecoder::run(const ArchiveValue &root)
+{
+    DecodeResult result;
+    const auto f = fieldsOfObject(root, QString::fromUtf16(kProjectClass), projectSequence(),
+                                  kProjectRequired);
+    if (!f) {
+        result.error = m_error;
+        return result;
+    }
+    std::unique_ptr<KPProject> project = KPProject::createForReading(m_options.services);
+
+    QString saveName, name, comment, password;
+    CalendarDate begin, end;
+    std::optional<KPColor> projectColor;
+    KPRessourceRecordPtr nobody;
+    std::optional<KPTextAttributes> nameAttributes, descriptionAttributes;
+    QStringList documents;
+    bool shared = false, web = false, dotMac = false;
+    QList<ArchiveValue> taskValues, dependencyValues, alertValues;
+    bool ok = text(*f, kSaveName, saveName) && text(*f, kProjectName, name) &&
+              text(*f, kProjectComment, comment) && date(*f, kProjectBegin, begin) &&
+              date(*f, kProjectEnd, end) && text(*f, kProjectPassword, password) &&
+              color(*f, kProjectColor, projectColor) &&
+              attributes(*f, kNameAttributes, nameAttributes) &&
+              attributes(*f, kDescriptionAttributes, descriptionAttributes) &&
+              stringList(*f, kDocuments, documents) && flag(*f, kShared, shared) &&
+              flag(*f, kWeb, web) && flag(*f, kDotMac, dotMac);
+
+    // The tree first, so tasks and links meet its very records.
+    std::optional<KPRessourcesTree> tree;
+    if (ok) {
+        const ArchiveValue treeValue = f->get(kTree);
+        if (treeValue.isNull()) {
+            repaired(QStringLiteral("the resources tree was missing"));
+            tree = KPRessourcesTree(name);
+        } else if (!(tree = m_records.decodeTree(treeValue))) {
+            ok = fail(QStringLiteral("\"%1\" is no resources tree").arg(kTree));
+        }
+    }
+    ok = ok && record(f->get(kNobody), nobody, QStringLiteral("the nobody resource"));
+    ok = ok && list(*f, kTasks, taskValues) && list(*f, kDependencies, dependencyValues) &&
+         list(*f, kAlerts, alertValues);
+
+    std::optional<double> cost;
+    QString currency;
+    QVariantList styles;
+    if (ok) {
+        const ArchiveValue costValue = f->get(kCost);
+        if (!costValue.isNull() && !costValue.isNumeric())
+            ok = fail(QStringLiteral("\"%1\" is no number").arg(kCost));
+        const double c = costValue.toDouble();
+        cost = std::isfinite(c) ? c : 0.0;
+        ok = ok && text(*f, kCurrency, currency);
+        if (ok && f->has(kStyles)) {
+            const ArchiveValue stylesValue = f->get(kStyles);
+            const ArchiveObjectPtr o = stylesValue.object();
+            if (!stylesValue.isNull() && (!o || !o->isArray()))
+                ok = fail(QStringLiteral("\"styles\" is no list"));
+            else
+                styles = KPRessourceDecoder::decodeVariant(stylesValue).toList();
+        }
+    }
+
+    KPTaskList tasks;
+    tasks.reserve(taskValues.size());
+    for (qsizetype i = 0; ok && i < taskValues.size(); ++i) {
+        KPTaskPtr t = task(taskValues[i]);
+        if (t)
+            tasks.append(t);
+        else if (!m_error.isEmpty())
+            ok = false;
+    }
+    KPDependencyList dependencies;
+    dependencies.reserve(dependencyValues.size());
+    for (qsizetype i = 0; ok && i < dependencyValues.size(); ++i)
+        ok = dependency(dependencyValues[i], dependencies);
+    KPAlertList alerts;
+    for (qsizetype i = 0; ok && i < alertValues.size(); ++i) {
+        KPAlertPtr a = alert(alertValues[i]);
+        if (!a)
+            ok = false;
+        else
+            alerts.append(a);
+    }
+    if (!ok) {
+        result.error = m_error.isEmpty() ? QStringLiteral("the project cannot be read") : m_error;
+        return result;
+    }
+
+    // Properties before the tasks: the end date's setter drops the critical
+    // path, which the tasks carry.
+    project->setSaveName(saveName);
+    project->setName(name);
+    project->setComment(comment);
+    if (begin.isValid())
+        project->setBeginDate(begin);
+    if (end.isValid())
+        project->setEndDate(end);
+    project->setPassword(password);
+    project->setColor(projectColor);
+    project->setRessources(*tree, nobody);
+    project->setProjectAttachedFiles(documents);
+    project->setProjectNameAttributes(nameAttributes);
+    project->setProjectDescriptionAttributes(descriptionAttributes);
+    project->setShared(shared);
+    project->setWeb(web);
+    project->setCanSynchWithDotMac(dotMac);
+    project->setProjectCost(cost);
+    // Missing or none: the empty string, not absent.
+    project->setCurrencySymbol(currency.isNull() ? QString::fromLatin1("") : currency);
+    project->setStylesList(styles);
+    if (m_unkeyed) {
+        const auto box = [&](const QString &key) {
+            const QRectF r = f->get(key).toRect().value_or(QRectF());
+            return KPRect{float(r.x()), float(r.y()), float(r.width()), float(r.height())};
+        };
+        project->setBoxRects(box(kHeaderBox), box(kBodyBox));
+    }
+    project->setProjectTasks(tasks);
+    project->setProjectDependencies(dependencies);
+    project->setProjectAlerts(alerts);
+
+    if (m_missingLists)
+        repaired(QStringLiteral("%1 missing list(s) read as empty").arg(m_missingLists));
+    if (m_duplicateTasks)
+        repaired(QStringLiteral("%1 task(s) listed twice kept once").arg(m_duplicateTasks));
+    if (m_positionsFixed)
+        repaired(QStringLiteral("%1 task(s) had sub-rows not matching their resources")
+                     .arg(m_positionsFixed));
+    if (m_linksDropped)
+        repaired(QStringLiteral("%1 link(s) without both tasks dropped").arg(m_linksDropped));
+    if (m_durationClamped)
+        repaired(QStringLiteral("%1 duration(s) brought within range").arg(m_durationClamped));
+    if (m_completionClamped)
+        repaired(QStringLiteral("%1 completion(s) brought within 0..100").arg(m_completionClamped));
+    deriveDates(*project);
+    repairIcons(*project);
+
+    project->finishReading();
+    result.project = std::move(project);
+    result.repairs = m_repairs;
+    return result;
+}
+
+} // namespace
+
+ArchiveValue KPProjectArchiving::encode(const KPProject &project)
+{
+    return ProjectEncoder().encode(project);
+}
+
+DecodeResult KPProjectArchiving::decodeKeyed(const ArchiveValue &root, const DecodeOptions &options)
+{
+    return ProjectDecoder(options, false).run(root);
+}
+
+DecodeResult KPProjectArchiving::decodeUnkeyed(const ArchiveValue &root,
+                                               const DecodeOptions &options)
+{
+    return ProjectDecoder(options, true).run(root);
+}
