@@ -14,13 +14,19 @@ constexpr int kEndOfDay = 23 * 3600 + 59 * 60;
 
 struct Walk
 {
-    Walk(const KPProject &project)
+    Walk(const KPProject &project, const KPTask &root)
         : graph(project, KPLinkGraph::Scope::AllTasks)
     {
-        // A link is followed when it closes no loop and leads to an unlocked task.
+        // A link is followed when it closes no loop, leads to an unlocked
+        // task, and starts at the task whose end was set or at a task of
+        // this project: a moved task outside the task list has no project
+        // to push its own successors in.
         follow = graph.loopLinks();
-        for (int l = 0; l < graph.linkCount(); ++l)
-            follow[size_t(l)] = !follow[size_t(l)] && !graph.task(graph.to(l))->isLocked();
+        for (int l = 0; l < graph.linkCount(); ++l) {
+            const KPTask *from = graph.task(graph.from(l));
+            follow[size_t(l)] = !follow[size_t(l)] && !graph.task(graph.to(l))->isLocked() &&
+                                (from == &root || from->project() == &project);
+        }
     }
 
     // The tasks reachable from root through followed links, root first and
@@ -186,7 +192,7 @@ KPPropagation propagateFrom(KPProject &project, KPTask &task, KPFastCalendar &ca
         }))
         return result;
 
-    const Walk walk(project);
+    const Walk walk(project, task);
     const int root = walk.graph.indexOf(&task);
     if (root < 0)
         return result;
@@ -202,10 +208,14 @@ KPPropagation propagateFrom(KPProject &project, KPTask &task, KPFastCalendar &ca
         KPTask *moved = walk.graph.task(moves.tasks[i]);
         moved->storeBeginDate(moves.begins[i]);
         moved->storeEndDate(moves.ends[i]);
+        // A task outside the project's list is moved, but has no project
+        // whose ruler or critical path its dates would concern.
+        if (moved->project() != &project)
+            continue;
+        ++result.moved;
         if (!result.latestEnd.isValid() || result.latestEnd < moves.ends[i])
             result.latestEnd = moves.ends[i];
     }
-    result.moved = int(moves.tasks.size());
     return result;
 }
 

@@ -11,9 +11,10 @@ namespace KPScheduling {
 // What one propagation did.
 struct KPPropagation
 {
-    // Tasks given a new begin (and end).
+    // Tasks of the project given a new begin (and end). Tasks that are not
+    // the project's own (named by its links only) move too, uncounted.
     int moved = 0;
-    // The latest end date set; absent when nothing moved.
+    // The latest end date set on them; absent when none moved.
     CalendarDate latestEnd;
 };
 

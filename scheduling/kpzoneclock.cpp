@@ -8,19 +8,6 @@ namespace {
 
 constexpr qint64 kUnixEpochJulianDay = 2440588;
 constexpr qint64 kDay = 86400;
-// About a year of seconds per block of transitions.
-constexpr qint64 kBlockSeconds = qint64(1) << 25;
-// No zone is further than this from UTC, and a transition closer than this
-// to a wall-clock time may change the offset that time is read with.
-constexpr qint64 kNear = 3 * kDay;
-
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
 
 qint64 localSeconds(qint64 day, int timeOfDay)
 {
@@ -32,8 +19,7 @@ qint64 localSeconds(qint64 day, int timeOfDay)
 KPZoneClock::KPZoneClock(const QTimeZone &zone)
     : m_zone(zone.isValid() ? zone : QTimeZone::utc())
 {
-    m_hasTransitions = m_zone.hasTransitions();
-    if (!m_hasTransitions && !m_zone.hasDaylightTime())
+    if (!m_zone.hasTransitions() && !m_zone.hasDaylightTime())
         m_fixedOffset = offsetAt(0);
 }
 
@@ -60,38 +46,26 @@ qint64 KPZoneClock::exactInstant(qint64 local) const
     return local - std::min(off1, off2);
 }
 
-const KPZoneClock::Block &KPZoneClock::block(qint64 index)
+int KPZoneClock::noonOffset(qint64 day)
 {
-    const auto found = m_blocks.find(index);
-    if (found != m_blocks.end())
+    const auto found = m_noonOffsets.find(day);
+    if (found != m_noonOffsets.end())
         return found->second;
-    Block b;
-    const qint64 from = index * kBlockSeconds - 2 * kNear;
-    const qint64 to = (index + 1) * kBlockSeconds + 2 * kNear;
-    b.startOffset = offsetAt(from);
-    const QTimeZone::OffsetDataList list = m_zone.transitions(
-        QDateTime::fromSecsSinceEpoch(from, Qt::UTC), QDateTime::fromSecsSinceEpoch(to, Qt::UTC));
-    for (const QTimeZone::OffsetData &data : list) {
-        if (data.atUtc.isValid())
-            b.transitions.emplace_back(data.atUtc.toSecsSinceEpoch(), data.offsetFromUtc);
-    }
-    std::sort(b.transitions.begin(), b.transitions.end());
-    return m_blocks.emplace(index, std::move(b)).first->second;
+    const int offset = offsetAt(localSeconds(day, int(kDay / 2)));
+    m_noonOffsets.emplace(day, offset);
+    return offset;
 }
 
-std::optional<int> KPZoneClock::steadyOffset(qint64 local)
+std::optional<int> KPZoneClock::steadyOffset(qint64 day)
 {
     if (m_fixedOffset)
         return m_fixedOffset;
-    if (!m_hasTransitions)
-        return std::nullopt;
-    const Block &b = block(floorDiv(local, kBlockSeconds));
-    int offset = b.startOffset;
-    for (const auto &[at, after] : b.transitions) {
-        if (at > local - kNear && at < local + kNear)
+    // The instants a wall-clock time of `day` can be read at lie within 16
+    // hours of it, between the noons two days before and two days after.
+    const int offset = noonOffset(day);
+    for (qint64 d = day - 2; d <= day + 2; ++d) {
+        if (noonOffset(d) != offset)
             return std::nullopt;
-        if (at <= local)
-            offset = after;
     }
     return offset;
 }
@@ -99,8 +73,10 @@ std::optional<int> KPZoneClock::steadyOffset(qint64 local)
 qint64 KPZoneClock::instant(qint64 day, int timeOfDay)
 {
     const qint64 local = localSeconds(day, timeOfDay);
-    if (const std::optional<int> offset = steadyOffset(local))
-        return local - *offset;
+    if (timeOfDay >= 0 && timeOfDay < kDay) {
+        if (const std::optional<int> offset = steadyOffset(day))
+            return local - *offset;
+    }
     return exactInstant(local);
 }
 
@@ -119,28 +95,14 @@ bool KPZoneClock::isRegular(qint64 fromDay, qint64 toDay, int timeOfDay)
 {
     if (m_fixedOffset || fromDay > toDay)
         return true;
-    if (!m_hasTransitions)
-        return false;
-    // Only days near a transition can lose or repeat the hour.
-    auto holds = [&](qint64 day) {
+    for (qint64 day = fromDay; day <= toDay; ++day) {
+        if (steadyOffset(day))
+            continue;
+        // Near an offset change: does the hour exist once, as itself?
         const qint64 local = localSeconds(day, timeOfDay);
         const qint64 at = exactInstant(local);
-        return at + offsetAt(at) == local;
-    };
-    const qint64 firstLocal = localSeconds(fromDay, 0);
-    const qint64 lastLocal = localSeconds(toDay, 0) + kDay;
-    for (qint64 index = floorDiv(firstLocal - kNear, kBlockSeconds);
-         index <= floorDiv(lastLocal + kNear, kBlockSeconds); ++index) {
-        for (const auto &transition : block(index).transitions) {
-            const qint64 at = transition.first;
-            if (at < firstLocal - kNear || at > lastLocal + kNear)
-                continue;
-            const qint64 nearDay = floorDiv(at, kDay) + kUnixEpochJulianDay;
-            for (qint64 day = nearDay - 2; day <= nearDay + 2; ++day) {
-                if (day >= fromDay && day <= toDay && !holds(day))
-                    return false;
-            }
-        }
+        if (at + offsetAt(at) != local)
+            return false;
     }
     return true;
 }

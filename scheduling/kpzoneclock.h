@@ -6,14 +6,14 @@
 
 #include <optional>
 #include <unordered_map>
-#include <vector>
 
 // Wall-clock times of one time zone turned into instants exactly as
 // CalendarDate builds them (fromParts, addDays, withTime), but without asking
-// the zone four times for every date: the zone's transitions are loaded a
-// block of about a year at a time, and a wall-clock time that lies more than
-// three days away from any transition takes the block's steady offset. Near a
-// transition the answer is worked out the long way, so it is always exact.
+// the zone four times for every date: the zone's offset is sampled once per
+// day (at noon UTC), and a day whose neighbours two days either side share
+// one offset takes it as it is. Near an offset change the answer is worked
+// out the long way, so it stays exact. (Sampling rather than the zone's list
+// of transitions: that list ends in 2038 with some zone back-ends.)
 //
 // Days are local Julian day numbers (CalendarDate::localDayNumber), times of
 // day seconds after midnight.
@@ -36,23 +36,16 @@ public:
     bool isRegular(qint64 fromDay, qint64 toDay, int timeOfDay);
 
 private:
-    struct Block
-    {
-        int startOffset = 0;
-        // Instants of the offset changes near the block, with the new offset.
-        std::vector<std::pair<qint64, int>> transitions;
-    };
-
-    const Block &block(qint64 index);
-    // The offset at `local`, when no transition is near enough to matter.
-    std::optional<int> steadyOffset(qint64 local);
+    // The offset at noon UTC of a day, remembered.
+    int noonOffset(qint64 day);
+    // The offset of the whole of `day` (and a day around it), when steady.
+    std::optional<int> steadyOffset(qint64 day);
     int offsetAt(qint64 secs) const;
     qint64 exactInstant(qint64 local) const;
 
     QTimeZone m_zone;
     // Zones without transitions and without daylight time keep one offset.
     std::optional<int> m_fixedOffset;
-    bool m_hasTransitions = false;
-    std::unordered_map<qint64, Block> m_blocks;
+    std::unordered_map<qint64, int> m_noonOffsets;
     std::unordered_map<qint64, CalendarDate> m_dates;
 };
