@@ -1,5 +1,6 @@
 #include "exchange/importcontext.h"
 
+#include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 
 std::array<bool, 7> KPImportContext::applicationWeek() const
@@ -31,9 +32,26 @@ CalendarDate KPImportContext::endDateWithBeginDate(const KPWorkingDays &days,
     if (!begin.isValid())
         return begin;
     const qint64 day = begin.localDayNumber();
+    return begin.addDays(endDayWithBeginDay(days, day, duration) - day);
+}
+
+qint64 KPImportContext::endDayWithBeginDay(const KPWorkingDays &days, qint64 beginDay, int duration)
+{
     const qint64 n = qMin(duration, KPCalendar::kMaxDuration);
-    const qint64 k = days.isWorkingDay(day) ? n : n + 1;
-    if (k <= 0)
-        return begin;
-    return begin.addDays(days.forward(day, k) - day);
+    const qint64 k = days.isWorkingDay(beginDay) ? n : n + 1;
+    return k <= 0 ? beginDay : days.forward(beginDay, k);
+}
+
+KPImportContext::TaskDefaults KPImportContext::taskDefaults() const
+{
+    const KPTaskPtr probe = KPTask::create(QString(), preferences);
+    return {probe->taskColor(), probe->taskStyle()};
+}
+
+KPTaskPtr KPImportContext::createTask(const QString &name, const TaskDefaults &defaults)
+{
+    KPTaskPtr task = KPTask::create(name);
+    task->setColor(defaults.color);
+    task->setTaskStyle(defaults.style);
+    return task;
 }

@@ -2,6 +2,7 @@
 
 #include "model/kpdefaults.h"
 #include "model/kpprojectservices.h"
+#include "model/kptask.h"
 #include "platform/calendardate.h"
 #include "scheduling/kpworkingdays.h"
 
@@ -40,9 +41,22 @@ struct KPImportContext
     // The application's working days, for the end dates.
     KPWorkingDays workingDays() const;
     CalendarDate currentDate() const;
+    // What a new task takes from the preferences ("task color", "default
+    // actions Style"), read once for a whole import rather than per task.
+    struct TaskDefaults
+    {
+        std::optional<KPColor> color;
+        int style = 0;
+    };
+    TaskDefaults taskDefaults() const;
+    // A new task as KPTask makes it, with those defaults.
+    static KPTaskPtr createTask(const QString &name, const TaskDefaults &defaults);
+
     // endDateWithBeginDate: of the application's calendar, over `days`.
     static CalendarDate endDateWithBeginDate(const KPWorkingDays &days, const CalendarDate &begin,
                                              int duration);
+    // The same on Julian day numbers.
+    static qint64 endDayWithBeginDay(const KPWorkingDays &days, qint64 beginDay, int duration);
 };
 
 // Which importer made a project.

@@ -136,11 +136,12 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
     tree.rootChilds() = ressources;
     imported.ressourcesImported = int(ressources.size());
 
+    const KPImportContext::TaskDefaults taskDefaults = m_context.taskDefaults();
     KPTaskList tasks;
     tasks.reserve(toImport.size());
     for (const TaskToImport &entry : std::as_const(toImport)) {
         KPTaskPtr task =
-            KPTask::create(entry.record->name.value_or(QString()), m_context.preferences);
+            KPImportContext::createTask(entry.record->name.value_or(QString()), taskDefaults);
         task->setBeginDate(entry.start, false);
         const CalendarDate first = task->taskBeginDate();
         if (entry.finish && entry.finish->localDayNumber() >= first.localDayNumber()) {

@@ -1,5 +1,7 @@
 #include "exchange/mspdidates.h"
 
+#include "scheduling/kpworkingdays.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -55,7 +57,40 @@ bool readZoneSuffix(QStringView text, qsizetype &pos)
 
 } // namespace
 
+qint64 MspdiDateTime::dayNumber() const
+{
+    return KPWorkingDays::dayNumber(year, month, day);
+}
+
+CalendarDate MspdiDateTime::toCalendarDate(const QTimeZone &zone) const
+{
+    return CalendarDate::fromParts(year, month, day, hour, minute, second, zone);
+}
+
+MspdiDateTime MspdiDateTime::fromDayNumber(qint64 dayNumber, int hour, int minute, int second)
+{
+    qint64 year = 0;
+    MspdiDateTime date;
+    KPWorkingDays::civil(dayNumber, &year, &date.month, &date.day);
+    date.year = int(year);
+    date.hour = hour;
+    date.minute = minute;
+    date.second = second;
+    return date;
+}
+
 std::optional<CalendarDate> parseMspdiDateTime(QStringView text, const QTimeZone &zone)
+{
+    const std::optional<MspdiDateTime> wallClock = parseMspdiWallClock(text);
+    if (!wallClock)
+        return std::nullopt;
+    const CalendarDate date = wallClock->toCalendarDate(zone);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<MspdiDateTime> parseMspdiWallClock(QStringView text)
 {
     text = text.trimmed();
     qsizetype pos = 0;
@@ -86,10 +121,9 @@ std::optional<CalendarDate> parseMspdiDateTime(QStringView text, const QTimeZone
     }
     if (!readZoneSuffix(text, pos) || pos != text.size())
         return std::nullopt;
-    const CalendarDate date = CalendarDate::fromParts(year, month, day, hour, minute, second, zone);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    if (hour == 24) // the end of that day: the next midnight
+        return MspdiDateTime::fromDayNumber(KPWorkingDays::dayNumber(year, month, day) + 1);
+    return MspdiDateTime{year, month, day, hour, minute, second};
 }
 
 int calendarXmlWorkingDaysNumberBetween(const CalendarDate &begin, const CalendarDate &end,
@@ -107,13 +141,19 @@ int calendarXmlWorkingDaysNumberBetween(const CalendarDate &begin, const Calenda
         last.localDayNumber() - begin.localDayNumber() + (beginTime < endTime ? 1 : 0);
     // begin itself is earlier than end, so at least one day is looked at
     // (an autumn overlap can put end's wall-clock time before begin's).
-    const qint64 days = std::max<qint64>(steps, 1);
+    return weekdaysFrom(begin.localDayNumber(), std::max<qint64>(steps, 1), calendar);
+}
+
+int weekdaysFrom(qint64 firstDay, qint64 days, const std::array<bool, 7> &calendar)
+{
+    if (days <= 0)
+        return 0;
     int perWeek = 0;
     for (bool working : calendar)
         perWeek += working ? 1 : 0;
     qint64 count = (days / 7) * perWeek;
-    const int firstDay = begin.dayOfWeek();
+    const int firstWeekday = KPWorkingDays::dayOfWeek(firstDay);
     for (qint64 i = 0; i < days % 7; ++i)
-        count += calendar[(firstDay + i) % 7] ? 1 : 0;
+        count += calendar[(firstWeekday + i) % 7] ? 1 : 0;
     return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
 }

@@ -8,11 +8,34 @@
 #include <array>
 #include <optional>
 
+// A wall-clock date and time as a file writes it, before any time zone: the
+// import does its day arithmetic on these and makes calendar dates only of
+// the results, which saves most of the zone conversions.
+struct MspdiDateTime
+{
+    int year = 1;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+
+    // Julian day number, as CalendarDate::localDayNumber.
+    qint64 dayNumber() const;
+    int secondsOfDay() const { return hour * 3600 + minute * 60 + second; }
+    CalendarDate toCalendarDate(const QTimeZone &zone = QTimeZone::systemTimeZone()) const;
+    static MspdiDateTime fromDayNumber(qint64 dayNumber, int hour = 0, int minute = 0,
+                                       int second = 0);
+
+    friend auto operator<=>(const MspdiDateTime &, const MspdiDateTime &) = default;
+};
+
 // A Microsoft Project XML date: "YYYY-MM-DDTHH:MM:SS", local wall-clock time.
 // Also accepted: no seconds, no time at all, a space for the "T", a fraction
 // of a second and a trailing "Z" or offset (the wall-clock time is kept, so
 // the day the writer showed stays the day). "24:00:00" is the next midnight.
 // Anything else, or an impossible date, gives nothing.
+std::optional<MspdiDateTime> parseMspdiWallClock(QStringView text);
 std::optional<CalendarDate> parseMspdiDateTime(QStringView text,
                                                const QTimeZone &zone = QTimeZone::systemTimeZone());
 
@@ -21,3 +44,5 @@ std::optional<CalendarDate> parseMspdiDateTime(QStringView text,
 // Counts without walking, so a far-away end costs nothing.
 int calendarXmlWorkingDaysNumberBetween(const CalendarDate &begin, const CalendarDate &end,
                                         const std::array<bool, 7> &calendar);
+// The same over `days` days from a Julian day number.
+int weekdaysFrom(qint64 firstDay, qint64 days, const std::array<bool, 7> &calendar);

@@ -30,11 +30,17 @@ int percentOf(const QString &text)
     return value >= 100.0 ? 100 : int(value);
 }
 
-// Two months after the given day (month overflow normalises).
-CalendarDate twoMonthsAfter(const CalendarDate &date)
+// Two months after the given day (month and day overflow normalise).
+MspdiDateTime twoMonthsAfter(const MspdiDateTime &date)
 {
-    return CalendarDate::fromParts(date.year(), date.month() + 2, date.day(), date.hour(),
-                                   date.minute(), date.second(), date.timeZone());
+    const int months = date.year * 12 + (date.month - 1) + 2;
+    const qint64 first = KPWorkingDays::dayNumber(months / 12, months % 12 + 1, 1);
+    return MspdiDateTime::fromDayNumber(first + date.day - 1, date.hour, date.minute, date.second);
+}
+
+MspdiDateTime wallClockOf(const CalendarDate &date)
+{
+    return {date.year(), date.month(), date.day(), date.hour(), date.minute(), date.second()};
 }
 
 const KPColor kLightGray{2.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, 1.0};
@@ -45,8 +51,8 @@ const KPColor kBlack{0.0, 0.0, 0.0, 1.0};
 struct TaskToImport
 {
     const MspdiTask *task = nullptr;
-    std::optional<CalendarDate> start;
-    std::optional<CalendarDate> finish;
+    std::optional<MspdiDateTime> start;
+    std::optional<MspdiDateTime> finish;
 };
 
 } // namespace
@@ -121,12 +127,14 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
 
     QList<TaskToImport> toImport;
     toImport.reserve(document.tasks.size());
-    std::optional<CalendarDate> earliestStart, latestFinish;
+    // Dates stay wall-clock times until the day arithmetic is done: a zone
+    // conversion costs more than the rest of a task's import.
+    std::optional<MspdiDateTime> earliestStart, latestFinish;
     for (const MspdiTask &task : document.tasks) {
         if (!isImported(task))
             continue;
-        TaskToImport entry{&task, parseMspdiDateTime(task.start, zone),
-                           parseMspdiDateTime(task.finish, zone)};
+        TaskToImport entry{&task, parseMspdiWallClock(task.start),
+                           parseMspdiWallClock(task.finish)};
         if (entry.start && (!earliestStart || *entry.start < *earliestStart))
             earliestStart = entry.start;
         if (entry.finish && (!latestFinish || *entry.finish > *latestFinish))
@@ -135,12 +143,12 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
     }
 
     // Project dates: the file's, else those of its tasks, else from today.
-    std::optional<CalendarDate> begin =
-        parseMspdiDateTime(document.projectValue(QStringLiteral("StartDate")), zone);
-    std::optional<CalendarDate> end =
-        parseMspdiDateTime(document.projectValue(QStringLiteral("FinishDate")), zone);
+    std::optional<MspdiDateTime> begin =
+        parseMspdiWallClock(document.projectValue(QStringLiteral("StartDate")));
+    std::optional<MspdiDateTime> end =
+        parseMspdiWallClock(document.projectValue(QStringLiteral("FinishDate")));
     if (!begin)
-        begin = earliestStart ? *earliestStart : m_context.currentDate();
+        begin = earliestStart ? *earliestStart : wallClockOf(m_context.currentDate());
     if (!end)
         end = latestFinish ? *latestFinish : twoMonthsAfter(*begin);
     if (*end < *begin)
@@ -152,11 +160,11 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
     KPProject &project = *imported.project;
     project.suspendSnapshots();
     project.setComment(QString());
-    project.setBeginDate(*begin);
-    project.setEndDate(*end);
+    project.setBeginDate(begin->toCalendarDate(zone));
+    project.setEndDate(end->toCalendarDate(zone));
     project.setColor(kLightGray);
     project.setProjectCost(0.0);
-    const CalendarDate projectBegin = project.projectBeginDate();
+    const qint64 projectBeginDay = begin->dayNumber();
 
     // Resources, in file order; UID 0 is Project's blank resource.
     KPRessourcesTree &tree = project.ressources();
@@ -193,6 +201,7 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
     imported.ressourcesImported = int(ressources.size());
 
     // Tasks, in file order.
+    const KPImportContext::TaskDefaults taskDefaults = m_context.taskDefaults();
     const QString noResource = QStringLiteral("-65535");
     QHash<QString, KPTaskPtr> taskByUid;
     taskByUid.reserve(toImport.size());
@@ -200,20 +209,23 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
     tasks.reserve(toImport.size());
     for (const TaskToImport &entry : std::as_const(toImport)) {
         const MspdiTask &source = *entry.task;
-        KPTaskPtr task = KPTask::create(source.name.isEmpty() ? tr("New Action") : source.name,
-                                        m_context.preferences);
+        KPTaskPtr task = KPImportContext::createTask(
+            source.name.isEmpty() ? tr("New Action") : source.name, taskDefaults);
         task->setCompletion(percentOf(source.percentComplete));
-        task->setBeginDate(entry.start ? *entry.start : projectBegin, false);
+        // The begin day at 00:00, then the file's weekdays up to Finish.
+        const qint64 startDay = entry.start ? entry.start->dayNumber() : projectBeginDay;
         int duration = 0;
         if (entry.finish) {
-            duration =
-                calendarXmlWorkingDaysNumberBetween(task->taskBeginDate(), *entry.finish, week) - 1;
+            const qint64 days =
+                entry.finish->dayNumber() - startDay + (entry.finish->secondsOfDay() > 0 ? 1 : 0);
+            duration = weekdaysFrom(startDay, days, week) - 1;
         }
-        task->setDuration(std::clamp(duration, 0, KPTask::kMaxDuration));
-        if (task->taskBeginDate() < projectBegin)
-            task->setBeginDate(projectBegin, false);
-        task->setEndDate(KPImportContext::endDateWithBeginDate(workingDays, task->taskBeginDate(),
-                                                               task->duration()));
+        duration = std::clamp(duration, 0, KPTask::kMaxDuration);
+        const qint64 beginDay = std::max(startDay, projectBeginDay);
+        const qint64 endDay = KPImportContext::endDayWithBeginDay(workingDays, beginDay, duration);
+        task->setDuration(duration);
+        task->storeBeginDate(MspdiDateTime::fromDayNumber(beginDay).toCalendarDate(zone));
+        task->storeEndDate(MspdiDateTime::fromDayNumber(endDay, 23, 59).toCalendarDate(zone));
         const bool instant = entry.start && entry.finish && *entry.start == *entry.finish;
         task->setColor(instant ? kBlack : kYellow);
         task->setPartOfCriticalPath(false);
@@ -257,7 +269,7 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
             linked.insert(pair);
             KPDependencyPtr dependency =
                 KPDependency::create(preceding, following, preceding->taskRessources().first(),
-                                     following->taskRessources().first(), m_context.preferences);
+                                     following->taskRessources().first());
             dependency->setStyleFast(linkStyle);
             dependencies.append(dependency);
         }

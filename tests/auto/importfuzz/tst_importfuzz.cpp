@@ -155,6 +155,8 @@ private Q_SLOTS:
                 for (const KPTaskPtr &task : result.value().project->projectTasks()) {
                     QVERIFY(task->duration() >= 0);
                     QVERIFY(!task->taskRessources().isEmpty());
+                    QVERIFY(task->taskBeginDate().isValid());
+                    QVERIFY(task->taskEndDate() >= task->taskBeginDate());
                 }
                 ++imported;
             }
@@ -184,8 +186,11 @@ private Q_SLOTS:
                 const ImportResult<KPImportedProject> result = importer.importDocument(
                     MpxDocument::fromFile(file.value()), QStringLiteral("f"));
                 QVERIFY(result.ok());
-                for (const KPTaskPtr &task : result.value().project->projectTasks())
+                for (const KPTaskPtr &task : result.value().project->projectTasks()) {
                     QVERIFY(task->duration() >= 0);
+                    QVERIFY(task->taskBeginDate().isValid());
+                    QVERIFY(task->taskEndDate() >= task->taskBeginDate());
+                }
             }
         }
         qInfo("MPX copies: %d read, %d refused", read, refused);
