@@ -14,15 +14,17 @@ KPDependencyScheduler::KPDependencyScheduler(KPCalendar *calendar)
 bool KPDependencyScheduler::validateBeginDateFoRTask(const KPProject &project, const KPTask &task,
                                                      const CalendarDate &beginDate)
 {
+    // Checked as the begin it would become, its day at 00:00: a time late
+    // on the day a predecessor ends must not let the task begin that day.
+    const CalendarDate begin = beginDate.withTime(0, 0, 0);
     const CalendarDate projectBegin = project.projectBeginDate();
-    if (projectBegin.isValid() && projectBegin > beginDate)
+    if (projectBegin.isValid() && projectBegin > begin)
         return false;
     for (const KPDependencyPtr &link : project.projectDependencies()) {
         if (!link || link->dependencyFollowingTask().get() != &task)
             continue;
         const KPTaskPtr &preceding = link->dependencyPrecedingTask();
-        if (preceding && preceding->taskEndDate().isValid() &&
-            !(preceding->taskEndDate() < beginDate))
+        if (preceding && preceding->taskEndDate().isValid() && !(preceding->taskEndDate() < begin))
             return false;
     }
     return true;

@@ -23,9 +23,10 @@ public:
 
     KPCalendar *calendar() const { return m_calendar.data(); }
 
-    // Whether `beginDate` may become the begin of `task`: not before the
-    // project's begin, and after the end of every predecessor (so the day
-    // after the latest predecessor ends at the earliest).
+    // Whether `beginDate` may become the begin of `task`: its day (at
+    // 00:00, as it would be stored) is not before the project's begin and
+    // comes after the end of every predecessor, so the day after the latest
+    // predecessor ends at the earliest.
     static bool validateBeginDateFoRTask(const KPProject &project, const KPTask &task,
                                          const CalendarDate &beginDate);
     // Pushes the unlocked successors of `task` that begin on or before the

@@ -67,8 +67,11 @@ bool closesLoop(const KPProject &project, const KPDependency &link, bool listedT
 bool validateBeginDateFoRTask(const KPProject &project, const KPTask &task,
                               const CalendarDate &beginDate)
 {
+    // The date as it would be stored (its day at 00:00) rather than as given:
+    // a time after 23:59 must not pass the predecessor ending that day.
+    const CalendarDate day = beginDate.withTime(0, 0, 0);
     // 1. Not before the project's begin.
-    if (project.projectBeginDate().isValid() && project.projectBeginDate() > beginDate)
+    if (project.projectBeginDate().isValid() && project.projectBeginDate() > day)
         return false;
     // 2. After the end of each predecessor, in list order.
     for (const KPDependencyPtr &link : project.projectDependencies()) {
@@ -76,7 +79,7 @@ bool validateBeginDateFoRTask(const KPProject &project, const KPTask &task,
             !link->dependencyPrecedingTask())
             continue;
         const CalendarDate end = link->dependencyPrecedingTask()->taskEndDate();
-        if (end.isValid() && end >= beginDate)
+        if (end.isValid() && end >= day)
             return false;
     }
     return true;
