@@ -1,6 +1,7 @@
 #include "platform/keyedarchiver.h"
 
 #include "platform/archiveformats.h"
+#include "platform/keyedbinaryplist.h"
 #include "platform/typedstreamtypes.h"
 
 #include <QHash>
@@ -513,20 +514,20 @@ ArchiveResult<QByteArray> KeyedArchiver::archive(const ArchiveValue &root, Forma
     if (!rootId)
         return ArchiveResult<QByteArray>::failure(encoder.error());
     plist_t archive = encoder.takeArchive(*rootId);
-    char *bytes = nullptr;
-    uint32_t length = 0;
-    if (format == Format::Xml)
+    QByteArray out;
+    if (format == Format::Xml) {
+        char *bytes = nullptr;
+        uint32_t length = 0;
         plist_to_xml(archive, &bytes, &length);
-    else
-        plist_to_bin(archive, &bytes, &length);
+        if (bytes)
+            out = QByteArray(bytes, qsizetype(length));
+        plist_to_xml_free(bytes);
+    } else {
+        out = keyedBinaryPlist(archive);
+    }
     plist_free(archive);
-    if (!bytes)
+    if (out.isEmpty())
         return ArchiveResult<QByteArray>::failure(
             QStringLiteral("keyed archive: the property list could not be written"));
-    QByteArray out(bytes, qsizetype(length));
-    if (format == Format::Xml)
-        plist_to_xml_free(bytes);
-    else
-        plist_to_bin_free(bytes);
     return out;
 }

@@ -32,7 +32,8 @@ bool checkBinary(QByteArrayView data, int maxDepth, QString *error)
     const quint64 count = readBigEndian(trailer + 8, 8);
     const quint64 top = readBigEndian(trailer + 16, 8);
     const quint64 tableOffset = readBigEndian(trailer + 24, 8);
-    auto validWidth = [](int w) { return w == 1 || w == 2 || w == 4 || w == 8; };
+    // Widths need not be powers of two: libplist writes 3-byte ones.
+    auto validWidth = [](int w) { return w >= 1 && w <= 8; };
     if (!validWidth(offsetSize) || !validWidth(refSize) || count < 1 || top >= count ||
         tableOffset < 9 || tableOffset >= size || count > size / quint64(offsetSize) ||
         tableOffset + count * quint64(offsetSize) + 32 != size)

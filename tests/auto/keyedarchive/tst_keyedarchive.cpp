@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(ArchiveValue)
 Q_DECLARE_METATYPE(KeyedArchiver::Format)
 
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void sharedObjectsStayShared();
     void cycleReadsAsWeakEdge();
     void colourPrecision();
+    void largeArchive();
     void pythonReadsOurArchive();
     void readsPublishedExamples();
     void readsOtherWritersForms();
@@ -134,6 +137,8 @@ void tst_KeyedArchive::customFields()
     task->setField(QStringLiteral("anchor"), ArchiveValue::point({-3, 4}));
     task->setField(QStringLiteral("$class"), ArchiveValue(QStringLiteral("a key of ours")));
     task->setField(QStringLiteral("$$odd"), ArchiveValue::integer(7));
+    task->setField(QStringLiteral("durée"),
+                   ArchiveValue::integer(std::numeric_limits<qint64>::min()));
 
     const auto back = KeyedUnarchiver::unarchive(*KeyedArchiver::archive(ArchiveValue(task)));
     QVERIFY2(back.ok(), qPrintable(back.error()));
@@ -158,6 +163,7 @@ void tst_KeyedArchive::customFields()
     // Keys of the archive's own form are escaped on the way and back.
     QCOMPARE(t->field(u"$class").toString(), u"a key of ours");
     QCOMPARE(t->field(u"$$odd").toInt(), 7);
+    QCOMPARE(t->field(u"durée").toInt(), std::numeric_limits<qint64>::min());
 
     // Values written without keys come back as "$0", "$1"...
     auto old = ArchiveObject::makeCustom(QStringLiteral("QVTask"), 11);
@@ -259,6 +265,27 @@ void tst_KeyedArchive::colourPrecision()
     const KPColor c = *back->toColor();
     QVERIFY(qAbs(c.red - 0.1) < 1e-7 && qAbs(c.green - 0.2) < 1e-7);
     QVERIFY(qAbs(c.blue - 0.3) < 1e-7 && qAbs(c.alpha - 0.4) < 1e-7);
+}
+
+void tst_KeyedArchive::largeArchive()
+{
+    // Enough objects for references and offsets of several widths, long
+    // strings, data and lists whose counts follow their markers.
+    auto list = ArchiveObject::makeArray();
+    for (int i = 0; i < 70000; ++i)
+        list->appendItem(i % 2 ? ArchiveValue::intNumber(i * 7919LL)
+                               : ArchiveValue(QStringLiteral("entry %1 – long enough").arg(i)));
+    list->appendItem(ArchiveValue::data(QByteArray(70000, 'x')));
+    auto wide = ArchiveObject::makeCustom(QStringLiteral("Wide"));
+    for (int i = 0; i < 40; ++i)
+        wide->setField(QStringLiteral("field %1").arg(i), ArchiveValue::real(i / 8.0));
+    list->appendItem(ArchiveValue(wide));
+    const auto data = KeyedArchiver::archive(ArchiveValue(list));
+    QVERIFY2(data.ok(), qPrintable(data.error()));
+    QCOMPARE(quint8(data->at(data->size() - 25)), quint8(4)); // 4-byte references
+    const auto back = KeyedUnarchiver::unarchive(*data);
+    QVERIFY2(back.ok(), qPrintable(back.error()));
+    QVERIFY(archiveDeepEqual(*back, ArchiveValue(list)));
 }
 
 void tst_KeyedArchive::pythonReadsOurArchive()
