@@ -15,7 +15,6 @@
 MainController::MainController(const QStringList &words, QObject *parent)
     : QObject(parent)
     , m_words(words)
-    , m_accountFilePath(WebDavAccountFile::defaultFilePath())
 {
     QString error;
     m_pArgs = ArgParser::parse(m_words, &error);
@@ -56,7 +55,7 @@ void MainController::start()
 
     m_password = ArgParser::firstValue(*m_pArgs, QStringLiteral("password"));
     if (m_password == u"-")
-        m_password = m_passwordReader();
+        m_password = readPasswordFromStandardInput();
 
     uploadNextFile();
 }
@@ -98,7 +97,6 @@ void MainController::uploadNextFile()
         options.host = ArgParser::firstValue(args, QStringLiteral("host"));
         options.applicationID =
             ArgParser::firstValue(args, QStringLiteral("appID")).value_or(QString());
-        options.accountFilePath = m_accountFilePath;
         uploader = new DotMacUpload(path, options, this);
         title = tr("Uploading %1 to .mac").arg(fileName);
     } else {

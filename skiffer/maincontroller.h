@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class StatusDisplay;
@@ -38,21 +37,16 @@ public:
 
     // The status window, when not windowless; not owned.
     void setStatusDisplay(StatusDisplay *display) { m_display = display; }
-    // Where "-password -" reads the password (standard input by default).
-    void setPasswordReader(std::function<QString()> reader)
-    {
-        m_passwordReader = std::move(reader);
-    }
-    // The user's WebDAV account file (tests).
-    void setAccountFilePath(const QString &path) { m_accountFilePath = path; }
 
-    // Start-up: parse, then upload the first file.
+    // Start-up: read the password when it comes on standard input, then upload
+    // the first file.
     void start();
 
     // The status window's button, a closed window, or a termination signal:
     // cancels the running upload and ends once it has stopped.
     void cancelPressed();
 
+    // "-password -": the first line of standard input, without its line break.
     static QString readPasswordFromStandardInput();
 
 Q_SIGNALS:
@@ -74,8 +68,6 @@ private:
     std::optional<QString> m_password;
     StatusDisplay *m_display = nullptr;
     Uploader *m_uploader = nullptr;
-    std::function<QString()> m_passwordReader = &MainController::readPasswordFromStandardInput;
-    QString m_accountFilePath;
     bool m_ending = false;
     bool m_ended = false;
 };
