@@ -1,46 +1,78 @@
+#include "app/commandline.h"
 #include "app/kpcontroller.h"
+#include "model/kpprojectservices.h"
+#include "model/kpprojectsnapshotwriter.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QFile>
+#include <QLoggingCategory>
 
-#include <cstring>
+#include <cstdio>
 #include <memory>
 
 namespace {
 
-// Options that only print: they must work without a display.
-bool onlyPrints(int argc, char *argv[])
+void setApplicationNames()
 {
-    for (int i = 1; i < argc; ++i) {
-        for (const char *option : {"-h", "--help", "--help-all", "-?", "-v", "--version"}) {
-            if (std::strcmp(argv[i], option) == 0)
-                return true;
-        }
-    }
-    return false;
+    QCoreApplication::setApplicationName(QStringLiteral("Keplan Project"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("corvane.com"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KP_VERSION));
+}
+
+int print(FILE *stream, const QString &text, int status)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const bool gui = !onlyPrints(argc, argv);
-    std::unique_ptr<QCoreApplication> app = gui ? std::make_unique<QApplication>(argc, argv)
-                                                : std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Keplan Project"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("corvane.com"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KP_VERSION));
+    // The arguments decide the kind of application: the commands, help and
+    // version run on Qt Core alone, without a display; only the windowed
+    // application makes a QApplication.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    setApplicationNames();
+    KPCommandLine commandLine;
+    const KPCommandLine::Mode mode = commandLine.parse(arguments);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Keplan Project, a project planner"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Projects to open."),
-                                 QStringLiteral("[FILE...]"));
-    parser.process(*app);
-    if (!gui)
-        return 0;
+    if (mode != KPCommandLine::Mode::Gui) {
+        QCoreApplication app(argc, argv);
+        setApplicationNames();
+        switch (mode) {
+        case KPCommandLine::Mode::Help:
+            return print(stdout, commandLine.helpText(), KPCommandLine::kSuccess);
+        case KPCommandLine::Mode::Version:
+            return print(stdout, commandLine.versionText() + u'\n', KPCommandLine::kSuccess);
+        case KPCommandLine::Mode::UsageError:
+            return print(stderr,
+                         QStringLiteral("keplan-project: ") + commandLine.usageError() +
+                             QStringLiteral("\nTry 'keplan-project --help'.\n"),
+                         KPCommandLine::kUsageError);
+        default:
+            break;
+        }
+        // Standard error carries the one line about a failure; the log's
+        // notes stay out of it (QT_LOGGING_RULES can bring them back).
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+        QFile in, out, err;
+        in.open(stdin, QIODevice::ReadOnly);
+        out.open(stdout, QIODevice::WriteOnly);
+        err.open(stderr, QIODevice::WriteOnly);
+        return commandLine.run(in, out, err);
+    }
+
+    QApplication app(argc, argv);
+    setApplicationNames();
+    // Every change of a project writes an undo snapshot in the file format.
+    KPProjectServices services = KPProjectServices::defaults();
+    services.snapshotWriter = std::make_shared<KPProjectSnapshotWriter>();
+    KPProjectServices::setDefaults(services);
 
     // Quitting goes through the controller, which may cancel it.
     QApplication::setQuitOnLastWindowClosed(false);

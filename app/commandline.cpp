@@ -1,0 +1,522 @@
+#include "app/commandline.h"
+
+#include "exchange/exportfile.h"
+#include "exchange/importprojectfile.h"
+#include "exchange/legacyimport.h"
+#include "model/kpdefaults.h"
+#include "model/kpproject.h"
+#include "model/kpprojectfile.h"
+#include "model/kpstartup.h"
+#include "platform/preferences.h"
+#include "scheduling/kpcalendar.h"
+#include "scheduling/kpscheduling.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+const QString kProgram = QStringLiteral("keplan-project");
+
+enum class InputKind
+{
+    Project,
+    Legacy,
+    Imported,
+    Unknown
+};
+
+InputKind inputKind(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"kpp")
+        return InputKind::Project;
+    if (suffix == u"kpm" || suffix == u"hpf")
+        return InputKind::Legacy;
+    if (suffix == u"xml" || suffix == u"mpx")
+        return InputKind::Imported;
+    return InputKind::Unknown;
+}
+
+bool knownOutput(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"kpp" || suffix == u"ics" || suffix == u"txt" || suffix == u"xml";
+}
+
+void writeLine(QIODevice &device, const QString &line)
+{
+    device.write((line + u'\n').toUtf8());
+}
+
+// The user's preferences as the application finds them at start-up: the
+// defaults that must exist, and the whole first-launch set when they were
+// never written. (The library and the next-launch choices belong to the
+// application's own start.)
+void preparePreferences(Preferences &prefs, const KPEnvironment &environment)
+{
+    KPDefaults::ensureCurrencyDefaults(prefs, KPStartup::systemCurrencySymbol());
+    KPDefaults::ensureTimeFormat(prefs);
+    if (!prefs.boolForKey(QStringLiteral("KPFirstLaunchDone"))) {
+        KPDefaults::createPrefs(prefs, environment);
+        if (const auto old = KPDefaults::readOldPreferences(environment.oldPreferencesPath()))
+            KPDefaults::importOldKeplanPrefs(prefs, *old);
+    }
+    KPDefaults::ensureDateFormat(prefs);
+    prefs.synchronize();
+}
+
+QJsonValue dateValue(const CalendarDate &date)
+{
+    return date.isValid() ? QJsonValue(date.toIsoString()) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue nameValue(const KPRessourceRecordPtr &record)
+{
+    return record ? QJsonValue(record->name()) : QJsonValue(QJsonValue::Null);
+}
+
+// Every resource with the path of its groups from the root, depth-first.
+void collectResources(const KPRessourceList &list, const QStringList &path, QJsonArray &out,
+                      QSet<const KPRessourceRecord *> &seen, int depth)
+{
+    if (depth > KPRessourcesTree::maxDepth)
+        return;
+    for (const KPRessourceRecordPtr &record : list) {
+        if (!record || seen.contains(record.get()))
+            continue;
+        seen.insert(record.get());
+        if (const KPRessourceList *childs = record->childs()) {
+            collectResources(*childs, path + QStringList{record->name()}, out, seen, depth + 1);
+            continue;
+        }
+        out.append(QJsonObject{{QStringLiteral("name"), record->name()},
+                               {QStringLiteral("cost"), record->cost()},
+                               {QStringLiteral("group"), path.join(u'/')}});
+    }
+}
+
+QJsonObject projectInfo(const KPProject &project, bool scheduled)
+{
+    QJsonObject info;
+    info.insert(QStringLiteral("name"), project.projectName());
+    info.insert(QStringLiteral("comment"), project.projectComment());
+    info.insert(QStringLiteral("begin"), dateValue(project.projectBeginDate()));
+    info.insert(QStringLiteral("end"), dateValue(project.projectEndDate()));
+    info.insert(QStringLiteral("budget"), project.projectCost() ? QJsonValue(*project.projectCost())
+                                                                : QJsonValue(QJsonValue::Null));
+    info.insert(QStringLiteral("currencySymbol"), project.currencySymbol());
+    info.insert(QStringLiteral("protected"), !project.projectPassword().isEmpty());
+
+    QJsonArray resources;
+    QSet<const KPRessourceRecord *> seen;
+    collectResources(project.ressources().ressourcesTree(), {}, resources, seen, 0);
+    info.insert(QStringLiteral("resources"), resources);
+
+    QHash<const KPTask *, int> indexes;
+    QJsonArray tasks;
+    for (const KPTaskPtr &task : project.projectTasks()) {
+        indexes.insert(task.get(), int(indexes.size()));
+        QJsonArray names;
+        for (const KPRessourceRecordPtr &record : task->taskRessources())
+            names.append(nameValue(record));
+        QJsonObject t{{QStringLiteral("name"), task->taskName()},
+                      {QStringLiteral("type"), task->type()},
+                      {QStringLiteral("begin"), dateValue(task->taskBeginDate())},
+                      {QStringLiteral("end"), dateValue(task->taskEndDate())},
+                      {QStringLiteral("duration"), task->duration()},
+                      {QStringLiteral("completion"), task->taskCompletion()},
+                      {QStringLiteral("locked"), task->isLocked()},
+                      {QStringLiteral("resources"), names},
+                      {QStringLiteral("critical"), task->isPartOfCriticalPath()}};
+        if (scheduled) {
+            t.insert(QStringLiteral("earliest"), dateValue(task->earliestDate()));
+            t.insert(QStringLiteral("latest"), dateValue(task->latestDate()));
+            t.insert(QStringLiteral("pertLevel"), task->pertLevel());
+            t.insert(QStringLiteral("pertPosition"), task->pertPosition());
+            t.insert(QStringLiteral("margin"), task->margin());
+        }
+        tasks.append(t);
+    }
+    info.insert(QStringLiteral("tasks"), tasks);
+
+    const auto index = [&](const KPTaskPtr &task) {
+        const auto it = indexes.constFind(task.get());
+        return it == indexes.constEnd() ? QJsonValue(QJsonValue::Null) : QJsonValue(*it);
+    };
+    QJsonArray links;
+    for (const KPDependencyPtr &d : project.projectDependencies()) {
+        links.append(
+            QJsonObject{{QStringLiteral("from"), index(d->dependencyPrecedingTask())},
+                        {QStringLiteral("to"), index(d->dependencyFollowingTask())},
+                        {QStringLiteral("fromResource"), nameValue(d->precedingTaskRessource())},
+                        {QStringLiteral("toResource"), nameValue(d->followingTaskRessource())},
+                        {QStringLiteral("style"), d->style()},
+                        {QStringLiteral("critical"), d->isPartOfCriticalPath()}});
+    }
+    info.insert(QStringLiteral("links"), links);
+
+    QJsonArray alerts;
+    for (const KPAlertPtr &a : project.projectAlerts()) {
+        alerts.append(QJsonObject{{QStringLiteral("name"), a->alertName()},
+                                  {QStringLiteral("comment"), a->alertComment()},
+                                  {QStringLiteral("start"), dateValue(a->alertStartHour())},
+                                  {QStringLiteral("end"), dateValue(a->alertEndHour())}});
+    }
+    info.insert(QStringLiteral("alerts"), alerts);
+    return info;
+}
+
+// One command's work with its streams and settings.
+class Session
+{
+    Q_DECLARE_TR_FUNCTIONS(KPCommandLine)
+
+public:
+    Session(QIODevice &in, QIODevice &out, QIODevice &err, Preferences &prefs, KPCalendar &calendar,
+            bool passwordOnStdin)
+        : m_in(in)
+        , m_out(out)
+        , m_err(err)
+        , m_prefs(prefs)
+        , m_calendar(calendar)
+        , m_passwordOnStdin(passwordOnStdin)
+    {
+        // Headless: no undo snapshots, no date rules beyond storing.
+        m_context.preferences = &prefs;
+        m_context.calendar = &calendar;
+        m_context.services = KPProjectServices();
+    }
+
+    int info(const QString &path, bool scheduled);
+    int convert(const QString &in, const QString &out);
+    int importLegacy(const QString &path);
+
+private:
+    struct Loaded
+    {
+        std::vector<std::unique_ptr<KPProject>> projects;
+        int status = KPCommandLine::kSuccess;
+    };
+
+    Loaded load(const QString &path);
+    bool unlock(const KPProject &project, const QString &path);
+    int cannotRead(const QString &path, const QString &why)
+    {
+        writeLine(m_err, tr("%1: cannot read %2: %3").arg(kProgram, path, why));
+        return KPCommandLine::kFileError;
+    }
+    int cannotWrite(const QString &path, const QString &why)
+    {
+        writeLine(m_err, tr("%1: cannot write %2: %3").arg(kProgram, path, why));
+        return KPCommandLine::kFileError;
+    }
+    void warn(const QString &text) { writeLine(m_err, kProgram + u": " + text); }
+    FileResult write(const KPProject &project, const QString &path);
+
+    QIODevice &m_in;
+    QIODevice &m_out;
+    QIODevice &m_err;
+    Preferences &m_prefs;
+    KPCalendar &m_calendar;
+    bool m_passwordOnStdin;
+    std::optional<QString> m_password;
+    KPImportContext m_context;
+};
+
+bool Session::unlock(const KPProject &project, const QString &path)
+{
+    if (project.projectPassword().isEmpty())
+        return true;
+    if (!m_passwordOnStdin) {
+        cannotRead(path, tr("the project is protected by a password (give it with "
+                            "--password-stdin)"));
+        return false;
+    }
+    if (!m_password) {
+        // The first line; a password never comes from the arguments, where
+        // other users could see it.
+        QByteArray line = m_in.readLine(64 * 1024);
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        m_password = QString::fromUtf8(line);
+    }
+    if (!KPProjectFile::passwordAccepted(project, *m_password)) {
+        cannotRead(path, tr("wrong password"));
+        return false;
+    }
+    return true;
+}
+
+Session::Loaded Session::load(const QString &path)
+{
+    Loaded loaded;
+    switch (inputKind(path)) {
+    case InputKind::Project: {
+        KPProjectFile::ReadOptions options;
+        options.services = KPProjectServices();
+        options.preferences = &m_prefs;
+        options.workingDays = m_calendar.workingDays();
+        KPProjectFile::ReadResult read = KPProjectFile::read(path, options);
+        if (!read.ok()) {
+            loaded.status = cannotRead(path, read.error);
+            return loaded;
+        }
+        if (!unlock(*read.project, path)) {
+            loaded.status = KPCommandLine::kFileError;
+            return loaded;
+        }
+        read.project->setSaveName(QFileInfo(path).absoluteFilePath());
+        loaded.projects.push_back(std::move(read.project));
+        return loaded;
+    }
+    case InputKind::Legacy: {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            loaded.status = cannotRead(path, file.errorString());
+            return loaded;
+        }
+        importclass importer(m_context);
+        importclass::Result result = importer.convert(file.readAll(), path);
+        if (!result.ok()) {
+            loaded.status = cannotRead(path, result.error);
+            return loaded;
+        }
+        if (result.projects.empty()) {
+            loaded.status = cannotRead(path, tr("the file holds no project"));
+            return loaded;
+        }
+        for (importclass::Converted &converted : result.projects) {
+            for (const QString &warning : std::as_const(converted.warnings))
+                warn(warning);
+            loaded.projects.push_back(std::move(converted.project));
+        }
+        return loaded;
+    }
+    case InputKind::Imported: {
+        ImportResult<KPImportedProject> imported = importProjectFile(path, m_context);
+        if (!imported.ok()) {
+            loaded.status = cannotRead(path, imported.error().message);
+            return loaded;
+        }
+        loaded.projects.push_back(std::move(imported.value().project));
+        return loaded;
+    }
+    case InputKind::Unknown:
+        break;
+    }
+    loaded.status = KPCommandLine::kUsageError;
+    return loaded;
+}
+
+FileResult Session::write(const KPProject &project, const QString &path)
+{
+    if (QFileInfo(path).suffix().toLower() == u"kpp")
+        return KPProjectFile::write(project, path);
+    KPExportOptions options;
+    options.dateFormat = m_prefs.stringForKey(QStringLiteral("user default date format"));
+    options.mspdi.workingDays = m_calendar.workingDays();
+    return exportProjectFile(project, path, options);
+}
+
+int Session::info(const QString &path, bool scheduled)
+{
+    Loaded loaded = load(path);
+    if (loaded.status != KPCommandLine::kSuccess)
+        return loaded.status;
+    KPProject &project = *loaded.projects.front();
+    if (loaded.projects.size() > 1)
+        warn(tr("%1 holds %2 projects; this describes the first")
+                 .arg(path)
+                 .arg(loaded.projects.size()));
+    if (scheduled)
+        KPScheduling::scheduleProject(project, m_calendar);
+    m_out.write(QJsonDocument(projectInfo(project, scheduled)).toJson(QJsonDocument::Indented));
+    return KPCommandLine::kSuccess;
+}
+
+int Session::convert(const QString &in, const QString &out)
+{
+    Loaded loaded = load(in);
+    if (loaded.status != KPCommandLine::kSuccess)
+        return loaded.status;
+    if (const FileResult written = write(*loaded.projects.front(), out); !written)
+        return cannotWrite(out, written.errorString());
+    // An old file may hold several projects: the others go beside the
+    // output, named after them, never over an existing file.
+    const QString folder = QFileInfo(out).absolutePath();
+    const QString extension = QFileInfo(out).suffix();
+    for (size_t i = 1; i < loaded.projects.size(); ++i) {
+        const KPProject &project = *loaded.projects[i];
+        const QString name = importclass::safeFileName(project.projectName());
+        const QDir dir(folder);
+        QString path = dir.filePath(name + u'.' + extension);
+        for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+            path = dir.filePath(name + u' ' + QString::number(n) + u'.' + extension);
+        if (const FileResult written = write(project, path); !written)
+            return cannotWrite(path, written.errorString());
+        writeLine(m_out, path);
+    }
+    return KPCommandLine::kSuccess;
+}
+
+int Session::importLegacy(const QString &path)
+{
+    importclass importer(m_context);
+    importclass::Result result = importer.import(path);
+    for (const importclass::Converted &converted : result.projects) {
+        for (const QString &warning : converted.warnings)
+            warn(warning);
+        if (!converted.path.isEmpty())
+            writeLine(m_out, converted.path);
+    }
+    if (!result.ok()) {
+        // Unreadable: nothing was written; else the first project that could
+        // not be written stopped it.
+        const bool wroteAny = !result.projects.empty() && !result.projects.front().path.isEmpty();
+        return result.projects.empty() || !wroteAny ? cannotRead(path, result.error)
+                                                    : cannotWrite(path, result.error);
+    }
+    return KPCommandLine::kSuccess;
+}
+
+} // namespace
+
+KPCommandLine::KPCommandLine()
+    : m_info(QStringLiteral("info"),
+             tr("Prints one JSON object describing the project in FILE: \"name\", \"comment\", "
+                "\"begin\", \"end\", \"budget\", \"currencySymbol\", \"protected\", "
+                "\"resources\" ({\"name\", \"cost\", \"group\"}: the path of group names from "
+                "the root, joined with \"/\"), \"tasks\" in list order ({\"name\", \"type\" (0 "
+                "task, 1 process, 4 milestone), \"begin\", \"end\", \"duration\" (working days "
+                "minus one), \"completion\", \"locked\", \"resources\", \"critical\"}), "
+                "\"links\" ({\"from\", \"to\" (task indexes), \"fromResource\", "
+                "\"toResource\", \"style\", \"critical\"}) and \"alerts\" ({\"name\", "
+                "\"comment\", \"start\", \"end\"}). Dates are local times "
+                "YYYY-MM-DDTHH:MM:SS, or null."))
+    , m_schedule(QStringLiteral("schedule"),
+                 tr("With --info: first computes the critical path, the PERT values, the "
+                    "earliest and latest dates and the margins, and adds \"earliest\", "
+                    "\"latest\", \"pertLevel\", \"pertPosition\" and \"margin\" to each task."))
+    , m_convert(QStringLiteral("convert"),
+                tr("Converts IN to OUT by their extensions. IN: .kpp, the previous version's "
+                   ".kpm and .hpf, Microsoft Project .xml, .mpx. OUT: .kpp, .ics (iCalendar), "
+                   ".txt (text summary), .xml (Microsoft Project XML). An old file holding "
+                   "several projects: the first goes to OUT, the others beside it, named "
+                   "after them (their paths are printed)."))
+    , m_importLegacy(QStringLiteral("import-legacy"),
+                     tr("Converts every project of the previous version's file FILE (.kpm, "
+                        ".hpf) into a project file beside it, named after the project and never "
+                        "over an existing file, and prints the paths written."))
+    , m_passwordStdin(QStringLiteral("password-stdin"),
+                      tr("Reads the password of a protected project from the first line of "
+                         "standard input. Without it a protected project cannot be read."))
+    , m_help({QStringLiteral("h"), QStringLiteral("help")}, tr("Displays this help."))
+    , m_version({QStringLiteral("v"), QStringLiteral("version")},
+                tr("Displays version information."))
+{
+    m_parser.setApplicationDescription(
+        tr("Keplan Project, a project planner.\n\n"
+           "Without a command it opens its window, with the FILEs given. The commands work "
+           "without a window, with the user's preferences (working week, closed days, date "
+           "format) as the application uses them.\n\n"
+           "Exit status: 0 success; 1 an input could not be read or an output could not be "
+           "written (standard error says which and why); 2 wrong usage."));
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    m_parser.addOption(m_help);
+    m_parser.addOption(m_version);
+    m_parser.addOption(m_info);
+    m_parser.addOption(m_schedule);
+    m_parser.addOption(m_convert);
+    m_parser.addOption(m_importLegacy);
+    m_parser.addOption(m_passwordStdin);
+    m_parser.addPositionalArgument(QStringLiteral("files"),
+                                   tr("Projects to open; the FILE, or IN and OUT, of a command."),
+                                   QStringLiteral("[FILE...]"));
+}
+
+KPCommandLine::Mode KPCommandLine::parse(const QStringList &arguments)
+{
+    m_usageError.clear();
+    if (!m_parser.parse(arguments)) {
+        m_usageError = m_parser.errorText();
+        return Mode::UsageError;
+    }
+    if (m_parser.isSet(m_help))
+        return Mode::Help;
+    if (m_parser.isSet(m_version))
+        return Mode::Version;
+    const bool info = m_parser.isSet(m_info);
+    const bool convert = m_parser.isSet(m_convert);
+    const bool legacy = m_parser.isSet(m_importLegacy);
+    const qsizetype commands = int(info) + int(convert) + int(legacy);
+    const qsizetype files = m_parser.positionalArguments().size();
+    const auto refuse = [this](const QString &why) {
+        m_usageError = why;
+        return Mode::UsageError;
+    };
+    if (commands > 1)
+        return refuse(tr("--info, --convert and --import-legacy cannot be combined"));
+    if (m_parser.isSet(m_schedule) && !info)
+        return refuse(tr("--schedule goes with --info"));
+    if (m_parser.isSet(m_passwordStdin) && !info && !convert)
+        return refuse(tr("--password-stdin goes with --info or --convert"));
+    if (commands == 0)
+        return Mode::Gui;
+    if (info && files != 1)
+        return refuse(tr("--info takes one FILE"));
+    if (legacy && files != 1)
+        return refuse(tr("--import-legacy takes one FILE"));
+    if (convert && files != 2)
+        return refuse(tr("--convert takes IN and OUT"));
+    const QStringList paths = m_parser.positionalArguments();
+    if ((info || convert) && inputKind(paths[0]) == InputKind::Unknown)
+        return refuse(tr("%1: unknown input type (.kpp, .kpm, .hpf, .xml or .mpx)").arg(paths[0]));
+    if (legacy && inputKind(paths[0]) != InputKind::Legacy)
+        return refuse(tr("%1: not a file of the previous version (.kpm or .hpf)").arg(paths[0]));
+    if (convert && !knownOutput(paths[1]))
+        return refuse(tr("%1: unknown output type (.kpp, .ics, .txt or .xml)").arg(paths[1]));
+    return Mode::Command;
+}
+
+QString KPCommandLine::helpText() const
+{
+    return m_parser.helpText();
+}
+
+QString KPCommandLine::versionText() const
+{
+    return QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion();
+}
+
+int KPCommandLine::run(QIODevice &in, QIODevice &out, QIODevice &err, Preferences *preferences,
+                       const KPEnvironment &environment)
+{
+    std::unique_ptr<Preferences> own;
+    if (!preferences) {
+        own = std::make_unique<Preferences>();
+        preferences = own.get();
+    }
+    preparePreferences(*preferences, environment);
+    KPCalendar calendar(preferences);
+    calendar.reloadActiveDays();
+
+    Session session(in, out, err, *preferences, calendar, m_parser.isSet(m_passwordStdin));
+    const QStringList paths = m_parser.positionalArguments();
+    if (m_parser.isSet(m_info))
+        return session.info(paths[0], m_parser.isSet(m_schedule));
+    if (m_parser.isSet(m_convert))
+        return session.convert(paths[0], paths[1]);
+    if (m_parser.isSet(m_importLegacy))
+        return session.importLegacy(paths[0]);
+    return kUsageError;
+}
