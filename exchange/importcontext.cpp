@@ -1,5 +1,6 @@
 #include "exchange/importcontext.h"
 
+#include "model/kpproject.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 
@@ -54,4 +55,10 @@ KPTaskPtr KPImportContext::createTask(const QString &name, const TaskDefaults &d
     task->setColor(defaults.color);
     task->setTaskStyle(defaults.style);
     return task;
+}
+
+void KPImportContext::applyCurrency(KPProject &project) const
+{
+    project.setCurrencySymbol(currencySymbol);
+    project.setFormatter(formatter);
 }

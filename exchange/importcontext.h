@@ -12,6 +12,7 @@
 #include <memory>
 
 class KPCalendar;
+class KPCurrencyFormatter;
 class KPProject;
 class Preferences;
 
@@ -35,6 +36,10 @@ struct KPImportContext
     CalendarDate today;
     // Draws the id of a new link style; none: the system's.
     KPDefaults::RandomSource random;
+    // The application's currency symbol and formatter, given to the new
+    // project when set.
+    QString currencySymbol;
+    std::shared_ptr<KPCurrencyFormatter> formatter;
 
     // The application's working week, Sunday first.
     std::array<bool, 7> applicationWeek() const;
@@ -51,6 +56,9 @@ struct KPImportContext
     TaskDefaults taskDefaults() const;
     // A new task as KPTask makes it, with those defaults.
     static KPTaskPtr createTask(const QString &name, const TaskDefaults &defaults);
+
+    // Gives the project the currency symbol and formatter, when set.
+    void applyCurrency(KPProject &project) const;
 
     // endDateWithBeginDate: of the application's calendar, over `days`.
     static CalendarDate endDateWithBeginDate(const KPWorkingDays &days, const CalendarDate &begin,

@@ -103,6 +103,7 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
     KPProject &project = *imported.project;
     project.suspendSnapshots();
     project.setComment(QString());
+    m_context.applyCurrency(project);
     project.setBeginDate(*begin);
     project.setEndDate(*end);
     // A header with its dates field is the one the orange colour goes with.

@@ -160,6 +160,7 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
     KPProject &project = *imported.project;
     project.suspendSnapshots();
     project.setComment(QString());
+    m_context.applyCurrency(project);
     project.setBeginDate(begin->toCalendarDate(zone));
     project.setEndDate(end->toCalendarDate(zone));
     project.setColor(kLightGray);

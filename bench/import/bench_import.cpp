@@ -2,9 +2,10 @@
 // and 50,000 tasks, against the parsing floor: a bare QXmlStreamReader pass
 // over the same file that only walks the tokens. Prints MB/s, the ratio to
 // the floor and the peak memory each one added (VmHWM, reset before each
-// run). The files look like Project's own: about forty elements per task, a
-// summary task every ten, one assignment per task, links to the previous task,
-// extended attributes and a baseline.
+// run). Times are the process's CPU time, best of a few runs, so that other
+// work on the machine weighs less on them. The files look like Project's own: about forty elements
+// per task, a summary task every ten, one assignment per task, links to the previous task, extended
+// attributes and a baseline.
 //
 // Usage: bench_import [tasks ...]
 
@@ -22,13 +23,19 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// CPU time of the process, in seconds.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 QByteArray date(int dayOffset, int hour)
 {
@@ -205,9 +212,9 @@ Measure measure(int runs, const std::function<void()> &run)
     for (int i = 0; i < runs; ++i) {
         resetPeak();
         const qint64 before = readKb("VmRSS:");
-        const auto t0 = Clock::now();
+        const double t0 = cpuSeconds();
         run();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double s = cpuSeconds() - t0;
         m.seconds = std::min(m.seconds, s);
         if (i == 0)
             m.peakKb = readKb("VmHWM:") - before;

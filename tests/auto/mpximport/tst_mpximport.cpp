@@ -42,6 +42,7 @@ struct Application
         context.calendar = &calendar;
         context.services = KPProjectServices{};
         context.today = CalendarDate::fromParts(2024, 3, 1, 10, 0, 0);
+        context.currencySymbol = QStringLiteral("\u00a3");
         return context;
     }
 
@@ -425,6 +426,7 @@ private Q_SLOTS:
         if (orange)
             QCOMPARE(*p.projectColor(), (KPColor{1.0, 0.5, 0.0, 1.0}));
         QCOMPARE(p.projectComment(), QString());
+        QCOMPARE(p.currencySymbol(), QStringLiteral("\u00a3"));
     }
 
     // Names with commas, tasks without a usable start, resources and the

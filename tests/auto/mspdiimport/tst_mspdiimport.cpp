@@ -107,6 +107,7 @@ struct Application
         context.calendar = &calendar;
         context.services = KPProjectServices{};
         context.today = CalendarDate::fromParts(2024, 3, 1, 10, 0, 0);
+        context.currencySymbol = QStringLiteral("\u00a3");
         context.random = [this] { return nextRandom++; };
         return context;
     }
@@ -783,6 +784,7 @@ private Q_SLOTS:
         QCOMPARE(day(p.projectBeginDate()), begin);
         QCOMPARE(day(p.projectEndDate()), end);
         QCOMPARE(p.projectComment(), QString());
+        QCOMPARE(p.currencySymbol(), QStringLiteral("\u00a3"));
         QCOMPARE(p.projectColor(),
                  std::optional<KPColor>(KPColor{2.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, 1.0}));
         QCOMPARE(p.projectCost(), std::optional<double>(0.0));
