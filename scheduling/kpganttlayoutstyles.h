@@ -39,7 +39,7 @@ public:
 
     bool hasActionStyles() const { return m_hasActionStyles; }
     bool hasLinkStyles() const { return m_hasLinkStyles; }
-    // Id 0 and ids not in the list mean the default look: nullopt.
+    // Ids 0 or below and ids not in the list mean the default look: nullopt.
     std::optional<KPActionStyle> actionStyle(int id) const;
     std::optional<KPLinkStyle> linkStyle(int id) const;
 
