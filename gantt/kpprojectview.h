@@ -173,4 +173,6 @@ private:
     bool m_layoutPending = false;
     bool m_inLayout = false;
     int m_layoutPasses = 0;
+    int m_chainedPasses = 0;
+    bool m_warnedNoStyles = false;
 };

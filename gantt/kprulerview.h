@@ -102,6 +102,10 @@ public:
     float superViewWidth() const { return float(width()); }
     void changeScale(float pixelsPerDay);
 
+    // The day shown as today; an invalid date means the clock (tests fix it).
+    void setToday(const CalendarDate &date) { m_today = date; }
+    CalendarDate today() const;
+
     // The drawing of the area (ruler coordinates, y upwards) for the current
     // mode; in the continuous mode only the days that meet it, unless
     // printing.
@@ -133,6 +137,8 @@ Q_SIGNALS:
     void switchDisplayRequested(int period);
     // A click on a day with an alert: the main window shows that day.
     void alertDayClicked(const CalendarDate &date);
+    // setViewMode changed the mode.
+    void viewModeChanged(int mode);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -166,4 +172,5 @@ private:
     QPointF m_startPt;
     float m_startOrigin = 0.0f;
     bool m_fitRequestPending = false;
+    CalendarDate m_today;
 };

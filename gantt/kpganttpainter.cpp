@@ -1,0 +1,525 @@
+#include "gantt/kpganttpainter.h"
+
+#include "gantt/kpbezierpath.h"
+#include "gantt/kpcharticons.h"
+#include "gantt/kpchartstyle.h"
+#include "gantt/kprulerview.h"
+#include "model/kpproject.h"
+#include "platform/preferences.h"
+#include "scheduling/kpcalendar.h"
+#include "scheduling/kpworkingdays.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace KPChartStyle;
+
+namespace {
+
+QRectF toQRect(const KPRect &r)
+{
+    return QRectF(r.x, r.y, r.width, r.height);
+}
+
+QPointF toQPoint(const KPPoint &p)
+{
+    return QPointF(p.x, p.y);
+}
+
+QString tasksWord()
+{
+    return QCoreApplication::translate("KPProjectView", "tasks");
+}
+
+// Dashes of `on` and `off` points whatever the pen's width (Qt counts dash
+// lengths in widths).
+void setDashes(QPen &pen, qreal on, qreal off)
+{
+    const qreal w = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    pen.setDashPattern({on / w, off / w});
+}
+
+// Outlines and names reach a little past a bar's rectangle.
+constexpr qreal kBarMargin = 8.0;
+
+} // namespace
+
+KPGanttPainter::KPGanttPainter(const KPProject &project, const KPCalendar &calendar,
+                               const Preferences *prefs, const KPGanttLayout &layout,
+                               const KPGanttStyles &styles, const KPGanttPaintOptions &options)
+    : m_project(project)
+    , m_calendar(calendar)
+    , m_prefs(prefs)
+    , m_layout(layout)
+    , m_styles(styles)
+    , m_options(options)
+    , m_ppd(calendar.pixelsPerDay())
+{
+    m_taskColor = toQColor(prefs ? prefs->colorForKey(QStringLiteral("task color")) : std::nullopt,
+                           QColor(Qt::yellow));
+    m_milestoneColor =
+        toQColor(prefs ? prefs->colorForKey(QStringLiteral("MilestonesColor")) : std::nullopt,
+                 QColor::fromRgbF(1.0f, 0.1f, 0.1f));
+}
+
+bool KPGanttPainter::meets(const QRectF &rect, const QRectF &D) const
+{
+    return m_options.isPrinting || rect.intersects(D);
+}
+
+void KPGanttPainter::paint(QPainter &painter, const QRectF &area)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const int mode = m_layout.options().drawingMode;
+    if (mode == KPGanttLayout::RessourceLoad)
+        paintRessourcesView(painter, area);
+    else if (m_layout.options().viewPerDays)
+        paintDayView(painter, area);
+    else
+        paintGantt(painter, area);
+    painter.restore();
+}
+
+void KPGanttPainter::paintBackground(QPainter &painter, const QRectF &D, const QColor &color)
+{
+    if (m_options.noColor)
+        return;
+    const QRectF area = m_options.isPrinting ? QRectF(QPointF(0, 0), m_options.viewSize) : D;
+    painter.fillRect(area, color);
+}
+
+void KPGanttPainter::paintSelectedRow(QPainter &painter, const QRectF &D)
+{
+    const int row = m_options.selectedRow;
+    if (row < 0 || row >= m_layout.rowCount())
+        return;
+    painter.fillRect(QRectF(D.x(), m_layout.rowTop(row), D.width(), m_layout.rowHeight(row) - 1),
+                     gray());
+}
+
+void KPGanttPainter::paintDividers(QPainter &painter, const QRectF &D)
+{
+    if (!m_options.displayDivider)
+        return;
+    const auto [first, last] = m_layout.rowsBetween(float(D.top()) - 1, float(D.bottom()) + 1);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(black(15), 1));
+    for (int row = first; row <= last; ++row) {
+        const qreal y = std::floor(m_layout.rowTop(row) + m_layout.rowHeight(row));
+        painter.drawLine(QPointF(D.left(), y), QPointF(D.right(), y));
+    }
+    painter.restore();
+}
+
+void KPGanttPainter::paintProjectMarks(QPainter &painter, const QRectF &D)
+{
+    const qreal Hv = m_options.viewSize.height();
+    const CalendarDate begin = m_project.projectBeginDate();
+    if (begin.isValid()) {
+        const QRectF mark(m_calendar.positionForDate(begin) - 5, 0, 5, Hv);
+        painter.fillRect(mark.intersected(D), black(50));
+    }
+    const CalendarDate end = m_project.projectEndDate();
+    if (end.isValid() && end > m_calendar.rulerViewBeginDate()) {
+        const qreal xe = m_calendar.positionForDate(end);
+        QPainterPath triangle;
+        triangle.moveTo(xe, 0);
+        triangle.lineTo(xe, Hv);
+        triangle.lineTo(xe + 15, Hv / 2);
+        triangle.closeSubpath();
+        if (meets(triangle.boundingRect(), D)) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(black(50));
+            painter.drawPath(triangle);
+        }
+    }
+}
+
+void KPGanttPainter::paintYearLines(QPainter &painter, const QRectF &D)
+{
+    if (m_options.rulerViewMode != KPRulerView::OneYear)
+        return;
+    QPen pen(black(20), 1);
+    setDashes(pen, 2, 2);
+    painter.setPen(pen);
+    const qreal width = m_options.viewSize.width();
+    for (int i = 1; i <= 11; ++i) {
+        const qreal x = i * width / 12;
+        painter.drawLine(QPointF(x, 0), QPointF(x, D.bottom()));
+    }
+}
+
+// The dashed line of every day and the non-working days' shading, only over
+// the columns being drawn.
+void KPGanttPainter::paintDayGrid(QPainter &painter, const QRectF &D, bool lines, bool shading)
+{
+    if (!(m_ppd > 10.0f))
+        return;
+    const qreal Hv = m_options.viewSize.height();
+    const KPWorkingDays working = m_calendar.workingDays();
+    const CalendarDate left = m_calendar.dateForPosition(float(D.left()));
+    const CalendarDate first = CalendarDate::fromParts(left.year(), left.month(), left.day() - 1, 0,
+                                                       0, 0, left.timeZone());
+    const CalendarDate last = m_calendar.dateForPosition(float(D.right()));
+    const qreal alpha = m_prefs && m_prefs->contains(QStringLiteral("no working days color"))
+                            ? m_prefs->doubleForKey(QStringLiteral("no working days color"))
+                            : 0.2;
+    const QColor shade(0, 0, 0, qBound(0, int(alpha * 255 + 0.5), 255));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(black(20), 1);
+    setDashes(pen, 2, 2);
+    // The dashes run from the top of the view: start on a whole pattern.
+    const qreal top = std::max<qreal>(0, std::floor(D.top() / 4) * 4);
+    CalendarDate d = first;
+    for (int guard = 0; d <= last && guard < 100000; ++guard) {
+        const qreal x = m_calendar.positionForDate(d);
+        if (lines && D.left() < x && x < D.right()) {
+            painter.setPen(pen);
+            painter.drawLine(QPointF(x, top), QPointF(x, D.bottom()));
+        }
+        const CalendarDate next = d.addDays(1);
+        if (shading && !working.isWorkingDay(next.localDayNumber())) {
+            const QRectF closed(m_calendar.positionForDate(next), 0, m_ppd, Hv);
+            if (meets(closed, D))
+                painter.fillRect(m_options.isPrinting ? closed : closed.intersected(D), shade);
+        }
+        d = next;
+    }
+    painter.restore();
+}
+
+void KPGanttPainter::paintGantt(QPainter &painter, const QRectF &D)
+{
+    paintBackground(painter, D, toQColor(m_project.projectColor(), Qt::white));
+    paintSelectedRow(painter, D);
+    paintDividers(painter, D);
+    paintProjectMarks(painter, D);
+    paintYearLines(painter, D);
+    paintDayGrid(painter, D, true, !m_options.closedDaysUp);
+    paintItems(painter, D);
+    if (m_layout.options().drawingMode == KPGanttLayout::WithoutRessources) {
+        paintLinks(painter, D);
+        if (m_options.closedDaysUp)
+            paintDayGrid(painter, D, false, true);
+    } else {
+        if (m_options.closedDaysUp)
+            paintDayGrid(painter, D, false, true);
+        paintLinks(painter, D);
+        paintSummaries(painter, D);
+    }
+    paintRubberBands(painter);
+    paintIcons(painter);
+}
+
+void KPGanttPainter::paintDayView(QPainter &painter, const QRectF &D)
+{
+    const qreal W = m_options.enclosingSize.width();
+    const qreal Hc = std::max(m_options.enclosingSize.height(), m_options.viewSize.height());
+    const qreal L = m_layout.options().dayColumnWidth;
+    if (!m_options.noColor)
+        painter.fillRect(QRectF(D.x(), D.y(), W, m_layout.totalHeight()),
+                         toQColor(m_project.projectColor(), Qt::white));
+    painter.fillRect(QRectF(L, 0, W - L, Hc), Qt::white);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(QPointF(L, 0), QPointF(L, Hc));
+    paintItems(painter, D);
+    paintIcons(painter);
+}
+
+void KPGanttPainter::paintRessourcesView(QPainter &painter, const QRectF &D)
+{
+    const QColor background =
+        toQColor(m_prefs ? m_prefs->colorForKey(QStringLiteral("KPRessourcesViewBackgroundColor"))
+                         : std::nullopt,
+                 Qt::white);
+    paintBackground(painter, D, background);
+    paintSelectedRow(painter, D);
+}
+
+void KPGanttPainter::paintItems(QPainter &painter, const QRectF &D)
+{
+    const bool namesAfterBars =
+        m_layout.options().drawingMode == KPGanttLayout::WithoutRessources &&
+        m_options.displayRessourcesDetails;
+    const auto [first, last] =
+        m_options.isPrinting
+            ? std::pair<int, int>{0, m_layout.rowCount() - 1}
+            : m_layout.rowsBetween(float(D.top() - kBarMargin), float(D.bottom() + kBarMargin));
+    const QList<KPGanttLayout::Item> &items = m_layout.items();
+    for (int row = first; row <= last; ++row) {
+        for (int index : m_layout.itemsOfRow(row)) {
+            const KPGanttLayout::Item &item = items[index];
+            QRectF reach =
+                toQRect(item.rect).adjusted(-kBarMargin, -kBarMargin, kBarMargin, kBarMargin);
+            // Resource names run to the right of the bar.
+            if (namesAfterBars)
+                reach.setRight(std::max(reach.right(), D.right()));
+            if (!meets(reach, D))
+                continue;
+            switch (item.kind) {
+            case KPGanttLayout::ItemKind::Bar:
+                paintBar(painter, item);
+                break;
+            case KPGanttLayout::ItemKind::Process:
+                paintProcess(painter, item);
+                break;
+            case KPGanttLayout::ItemKind::Milestone:
+                paintMilestone(painter, item);
+                break;
+            case KPGanttLayout::ItemKind::Summary:
+                break;
+            }
+        }
+    }
+}
+
+void KPGanttPainter::paintBar(QPainter &painter, const KPGanttLayout::Item &item)
+{
+    const KPTask &task = *item.task;
+    const KPRect &B = item.rect;
+    const QRectF r = toQRect(B);
+    const bool byRessource = m_layout.options().drawingMode == KPGanttLayout::ByRessource;
+    const bool dayView = m_layout.options().viewPerDays;
+    QPainterPath P;
+    if (byRessource && m_ppd <= 4.0f && !dayView)
+        P.addRect(r);
+    else
+        P = KPBezierPath::roundRect(r, 5);
+
+    painter.setBrush(Qt::NoBrush);
+    const std::optional<KPActionStyle> style = m_styles.actionStyle(task.taskStyle());
+    if (!style) {
+        if (!m_options.noColor) {
+            painter.fillPath(P, toQColor(task.taskColor(), m_taskColor));
+        } else {
+            painter.strokePath(P, QPen(black(30), 1));
+        }
+        if (task.isSelected())
+            painter.strokePath(P, QPen(Qt::black, 1));
+        if (task.isPartOfCriticalPath())
+            painter.strokePath(P, QPen(Qt::red, 1));
+    } else {
+        if (style->border > 0 || task.isSelected()) {
+            const qreal width = style->border + (task.isSelected() ? 2 : 0);
+            const QColor color =
+                task.isPartOfCriticalPath() ? QColor(Qt::red) : toQColor(style->borderColor);
+            painter.strokePath(P, QPen(color, width));
+        }
+        if (style->content)
+            painter.fillPath(P, toQColor(style->contentColor));
+    }
+    if ((m_options.linkTarget && m_options.linkTarget.get() == &task) || task.isMakingDependency())
+        painter.strokePath(P, QPen(Qt::white, 3));
+
+    const qreal x = B.x;
+    const qreal y = B.y;
+    const qreal w = B.width;
+    const qreal h = B.height;
+    // Link anchors.
+    if (w > 20) {
+        const int q = std::min(4, int(h / 5));
+        const qreal lineWidth = q - 1;
+        painter.setPen(QPen(black(30), lineWidth > 0 ? lineWidth : 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(x + 5, y + h / 2), q, q);
+        painter.drawEllipse(QPointF(x + w - 5, y + h / 2), q, q);
+    }
+    if (task.isLocked())
+        m_icons.append(
+            {QPointF(dayView ? r.right() - 21 : x + w - 21, y + 2), &KPChartIcons::lockImage()});
+
+    // Completion.
+    const int c = task.taskCompletion();
+    if (c > 0 && task.taskBeginDate().isValid() && task.taskEndDate().isValid()) {
+        const qint64 n = qint64(task.taskBeginDate().secsTo(task.taskEndDate()) / 86400) + 1;
+        const qreal done = qreal(c) * (qreal(n) * m_ppd) / 100.0;
+        const CalendarDate rulerBegin = m_calendar.rulerViewBeginDate();
+        qint64 m = rulerBegin.isValid()
+                       ? qint64(double(task.taskBeginDate().secsTo(rulerBegin)) / 86400.0 + 1.0)
+                       : 0;
+        if (dayView) {
+            painter.fillRect(QRectF(x, y + 4, std::min(done, w), h - 8), black(20));
+        } else if (m > 0) {
+            m -= 1;
+            const qreal v = std::max<qreal>(0, done - qreal(m) * m_ppd);
+            painter.fillRect(QRectF(0, y + 4, v, h - 8), black(20));
+        } else {
+            painter.fillRect(QRectF(x, y + 4, done, h - 8), black(20));
+        }
+    }
+
+    const QStringList &files = task.taskAttachedFiles();
+    if (w > 54 && !files.isEmpty())
+        m_icons.append({QPointF(x + 10, y + 2), files.size() == 1
+                                                    ? &KPChartIcons::singleAttachedDocs()
+                                                    : &KPChartIcons::multipleAttachedDocs()});
+
+    if (byRessource) {
+        const QString name = task.taskName();
+        if (!name.isEmpty()) {
+            const KPTextAttributes attributes = task.taskNameAttributes();
+            const QFont font = fontOf(attributes.font);
+            const qreal textWidth = QFontMetricsF(font).horizontalAdvance(name);
+            Qt::Alignment align = Qt::AlignTop;
+            switch (attributes.alignment) {
+            case KPTextAlignment::Left:
+            case KPTextAlignment::Natural:
+            case KPTextAlignment::Justified:
+                align |= Qt::AlignLeft;
+                break;
+            case KPTextAlignment::Right:
+                align |= Qt::AlignRight;
+                break;
+            case KPTextAlignment::Center:
+                align |= Qt::AlignHCenter;
+                break;
+            }
+            QRectF textRect;
+            if (files.isEmpty() && textWidth < w - 18)
+                textRect = QRectF(x, y + 3, w, h);
+            else if (!files.isEmpty() && textWidth < w - 29)
+                textRect = QRectF(x + 5.5, y + 3, w, h);
+            if (!textRect.isNull()) {
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                painter.drawText(textRect, align, name);
+            }
+        }
+    } else if (m_options.displayRessourcesDetails && !task.taskRessources().isEmpty()) {
+        const CalendarDate rulerBegin = m_calendar.rulerViewBeginDate();
+        if (m_options.displayPeriod < 1 ||
+            (task.taskEndDate().isValid() && task.taskEndDate() > rulerBegin)) {
+            QString text;
+            const KPRessourceList &records = task.taskRessources();
+            for (int i = 0; i < int(records.size()); ++i) {
+                if (i > 0)
+                    text += u',';
+                text += records[i] ? records[i]->name() : QString();
+                if (i == 2) {
+                    text += QStringLiteral("...");
+                    break;
+                }
+            }
+            painter.setFont(systemFont(12));
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(x + w + 5, y, 10000, h + 4), Qt::AlignLeft | Qt::AlignTop,
+                             text);
+        }
+    }
+}
+
+void KPGanttPainter::paintProcess(QPainter &painter, const KPGanttLayout::Item &item)
+{
+    const KPRect &B = item.rect;
+    const qreal R = m_layout.options().rowHeight;
+    const qreal T = B.y;
+    const qreal Bt = T + R - 1;
+    const qreal x0 = B.x;
+    const qreal x1 = B.x + B.width;
+    const qreal half = m_ppd / 2.0;
+    QPainterPath path;
+    path.moveTo(x0, T + 2);
+    path.lineTo(x1, T + 2);
+    path.lineTo(x1, Bt - 10);
+    path.lineTo(x1 - half, T + 5);
+    path.lineTo(x0 + half, T + 5);
+    path.lineTo(x0, Bt - 10);
+    path.closeSubpath();
+    const QColor color = item.task->isSelected() ? darkGray() : QColor(Qt::black);
+    painter.setPen(QPen(color, 1));
+    painter.setBrush(color);
+    painter.drawPath(path);
+}
+
+void KPGanttPainter::paintMilestone(QPainter &painter, const KPGanttLayout::Item &item)
+{
+    const KPTask &task = *item.task;
+    painter.setPen(QPen(Qt::black, task.isSelected() ? 2 : 1));
+    painter.setBrush(toQColor(task.taskColor(), m_milestoneColor));
+    painter.drawEllipse(toQRect(item.rect));
+}
+
+void KPGanttPainter::paintSummaries(QPainter &painter, const QRectF &D)
+{
+    if (m_layout.summaries().isEmpty())
+        return;
+    const QColor fill =
+        m_options.noColor
+            ? grid()
+            : toQColor(m_prefs ? m_prefs->colorForKey(QStringLiteral("global task color"))
+                               : std::nullopt,
+                       gray());
+    const qreal R = m_layout.options().rowHeight;
+    for (int index : m_layout.summaries()) {
+        const KPGanttLayout::Item &item = m_layout.items()[index];
+        const QRectF r = toQRect(item.rect);
+        if (!meets(r.adjusted(-2, -2, 2, 2), D))
+            continue;
+        painter.fillPath(KPBezierPath::roundRect(r, 5), fill);
+        const QString text = QStringLiteral("%1 %2").arg(item.task->tasksCount()).arg(tasksWord());
+        const QFont font = fontOf(item.task->taskNameAttributes().font);
+        if (QFontMetricsF(font).horizontalAdvance(text) < r.width() - 2) {
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(r.x(), r.y() + 3, r.width(), R - 1),
+                             Qt::AlignHCenter | Qt::AlignTop, text);
+        }
+    }
+}
+
+void KPGanttPainter::paintLinks(QPainter &painter, const QRectF &D)
+{
+    for (const KPGanttLayout::Link &link : m_layout.links()) {
+        if (!meets(toQRect(link.bounds), D))
+            continue;
+        const KPDependency &dependency = *link.dependency;
+        const QPainterPath path = KPBezierPath::fromLinkPath(link.path);
+        QColor color;
+        if (link.style)
+            color =
+                dependency.isPartOfCriticalPath() ? QColor(Qt::red) : toQColor(link.style->color);
+        else
+            color = dependency.isPartOfCriticalPath() ? QColor(Qt::red) : QColor(Qt::black);
+        QPen pen(color, link.lineWidth > 0 ? link.lineWidth : 0);
+        pen.setCapStyle(Qt::FlatCap);
+        if (link.style && link.style->dashed)
+            setDashes(pen, 5, 5);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+        if (!link.arrow.isEmpty()) {
+            QPolygonF head;
+            for (const KPPoint &p : link.arrow)
+                head << toQPoint(p);
+            painter.setPen(QPen(color, 1));
+            painter.setBrush(color);
+            painter.drawPolygon(head);
+        }
+    }
+}
+
+void KPGanttPainter::paintRubberBands(QPainter &painter)
+{
+    painter.setPen(QPen(Qt::black, 1));
+    for (const KPTaskPtr &task : m_project.projectTasks()) {
+        if (task && task->isMakingDependency())
+            painter.drawLine(toQPoint(task->startPoint()), toQPoint(task->endPoint()));
+    }
+}
+
+// Icons lie on top of everything, as pictures placed over the chart.
+void KPGanttPainter::paintIcons(QPainter &painter)
+{
+    for (const Icon &icon : std::as_const(m_icons))
+        painter.drawImage(QRectF(icon.at, QSizeF(11, 14)), *icon.image);
+    m_icons.clear();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/kptask.h"
+#include "scheduling/kpganttlayout.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+
+class KPCalendar;
+class KPProject;
+class Preferences;
+class QPainter;
+
+// What the chart shows besides the layout.
+struct KPGanttPaintOptions
+{
+    bool noColor = false;
+    bool isPrinting = false;
+    bool closedDaysUp = false;
+    bool displayRessourcesDetails = false;
+    bool displayDivider = false;
+    int displayPeriod = 0;
+    int rulerViewMode = 0;
+    int selectedRow = -1;
+    KPTaskPtr linkTarget;
+    // The chart's own size and that of the area that encloses it.
+    QSizeF viewSize;
+    QSizeF enclosingSize;
+};
+
+// Paints one area of the chart from a finished layout: reads the model and
+// the preferences, changes nothing.
+class KPGanttPainter
+{
+public:
+    KPGanttPainter(const KPProject &project, const KPCalendar &calendar, const Preferences *prefs,
+                   const KPGanttLayout &layout, const KPGanttStyles &styles,
+                   const KPGanttPaintOptions &options);
+
+    void paint(QPainter &painter, const QRectF &area);
+
+private:
+    struct Icon
+    {
+        QPointF at;
+        const QImage *image = nullptr;
+    };
+
+    void paintGantt(QPainter &painter, const QRectF &D);
+    void paintDayView(QPainter &painter, const QRectF &D);
+    void paintRessourcesView(QPainter &painter, const QRectF &D);
+    void paintBackground(QPainter &painter, const QRectF &D, const QColor &color);
+    void paintSelectedRow(QPainter &painter, const QRectF &D);
+    void paintDividers(QPainter &painter, const QRectF &D);
+    void paintProjectMarks(QPainter &painter, const QRectF &D);
+    void paintYearLines(QPainter &painter, const QRectF &D);
+    void paintDayGrid(QPainter &painter, const QRectF &D, bool lines, bool shading);
+    void paintItems(QPainter &painter, const QRectF &D);
+    void paintBar(QPainter &painter, const KPGanttLayout::Item &item);
+    void paintProcess(QPainter &painter, const KPGanttLayout::Item &item);
+    void paintMilestone(QPainter &painter, const KPGanttLayout::Item &item);
+    void paintSummaries(QPainter &painter, const QRectF &D);
+    void paintLinks(QPainter &painter, const QRectF &D);
+    void paintRubberBands(QPainter &painter);
+    void paintIcons(QPainter &painter);
+    bool meets(const QRectF &rect, const QRectF &D) const;
+
+    const KPProject &m_project;
+    const KPCalendar &m_calendar;
+    const Preferences *m_prefs = nullptr;
+    const KPGanttLayout &m_layout;
+    const KPGanttStyles &m_styles;
+    KPGanttPaintOptions m_options;
+    float m_ppd = 0.0f;
+    QColor m_taskColor;
+    QColor m_milestoneColor;
+    QList<Icon> m_icons;
+};

@@ -1,0 +1,399 @@
+#include "gantt/kpprojectview.h"
+
+#include "gantt/kpganttpainter.h"
+#include "gantt/kprulerview.h"
+#include "model/kpproject.h"
+#include "platform/preferences.h"
+#include "scheduling/kpcalendar.h"
+
+#include <QHelpEvent>
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Passes asked for by the model changes a pass itself makes (a pushed
+// successor, a removed nobody row) run again, but never without end.
+constexpr int kMaxChainedPasses = 4;
+
+} // namespace
+
+KPProjectView::KPProjectView(KPCalendar *calendar, Preferences *prefs, QWidget *parent)
+    : QWidget(parent)
+    , m_calendar(calendar)
+    , m_prefs(prefs)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+    m_options.dayToDisplay = CalendarDate::now();
+    if (m_calendar) {
+        // Range and scale move every bar.
+        connect(m_calendar, &KPCalendar::frameResized, this, [this](float) {
+            refreshView();
+            resizeProject();
+        });
+        connect(m_calendar, &KPCalendar::needsDisplay, this, &KPProjectView::refreshView);
+    }
+}
+
+KPProjectView::~KPProjectView() = default;
+
+void KPProjectView::setProject(KPProject *project)
+{
+    if (project && m_project && project != m_project.data())
+        m_project->deselectAll();
+    if (m_project)
+        disconnect(m_project.data(), nullptr, this, nullptr);
+    m_project = project;
+    m_linkTarget.reset();
+    if (m_project) {
+        connect(m_project.data(), &KPProject::chartNeedsRedraw, this, &KPProjectView::refreshView);
+        connect(m_project.data(), &KPProject::projectModified, this, &KPProjectView::refreshView);
+    }
+    refreshView();
+    resizeProject();
+}
+
+KPProject *KPProjectView::project() const
+{
+    return m_project.data();
+}
+
+void KPProjectView::setRows(const KPGanttRowList &rows)
+{
+    m_rows = rows;
+    refreshView();
+}
+
+void KPProjectView::setSelectedRow(int row)
+{
+    if (m_selectedRow == row)
+        return;
+    m_selectedRow = row;
+    update();
+}
+
+void KPProjectView::setDrawingMode(int mode)
+{
+    if (m_options.drawingMode == mode)
+        return;
+    m_options.drawingMode = mode;
+    refreshView();
+}
+
+void KPProjectView::setShowAllTask(bool on)
+{
+    if (m_options.showAllTask == on)
+        return;
+    m_options.showAllTask = on;
+    refreshView();
+}
+
+void KPProjectView::setCanScroll(bool on)
+{
+    m_canScroll = on;
+    resizeProject();
+}
+
+void KPProjectView::setClosedDaysUp(bool on)
+{
+    m_closedDaysUp = on;
+    update();
+}
+
+void KPProjectView::setDisplayRessourcesDetails(bool on)
+{
+    m_displayRessourcesDetails = on;
+    update();
+}
+
+void KPProjectView::setDisplayDivider(bool on)
+{
+    m_displayDivider = on;
+    update();
+}
+
+void KPProjectView::setDisplayPeriod(int period)
+{
+    m_displayPeriod = period;
+    update();
+}
+
+void KPProjectView::setRulerViewMode(int mode)
+{
+    m_rulerViewMode = mode;
+    update();
+}
+
+void KPProjectView::setRowHeight(float height)
+{
+    if (!(height > 0.0f) || height == m_options.rowHeight)
+        return;
+    m_options.rowHeight = height;
+    refreshView();
+}
+
+void KPProjectView::setRowSpacing(float spacing)
+{
+    if (!(spacing >= 0.0f) || spacing == m_options.rowSpacing)
+        return;
+    m_options.rowSpacing = spacing;
+    refreshView();
+}
+
+void KPProjectView::setDisplayByDay(bool on)
+{
+    if (m_options.viewPerDays == on)
+        return;
+    m_options.viewPerDays = on;
+    refreshView();
+    resizeProject();
+}
+
+void KPProjectView::setDateToDisplay(const CalendarDate &date)
+{
+    if (!date.isValid())
+        return;
+    m_options.dayToDisplay = date;
+    refreshView();
+    Q_EMIT displayedDayChanged(date);
+}
+
+void KPProjectView::displayNextDay()
+{
+    setDateToDisplay(m_options.dayToDisplay.addSeconds(86400));
+}
+
+void KPProjectView::displayPreviousDay()
+{
+    setDateToDisplay(m_options.dayToDisplay.addSeconds(-86400));
+}
+
+float KPProjectView::dayColumnWidth() const
+{
+    return KPRulerView::dayHeaderBoxWidth(float(enclosingSize().width()));
+}
+
+void KPProjectView::setLinkTargetTask(const KPTaskPtr &task)
+{
+    if (m_linkTarget == task)
+        return;
+    m_linkTarget = task;
+    update();
+}
+
+// ---------------------------------------------------------------------------
+// Layout passes.
+
+void KPProjectView::refreshView()
+{
+    scheduleLayout();
+    update();
+}
+
+void KPProjectView::scheduleLayout()
+{
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            if (m_layoutPending)
+                runLayout();
+        },
+        Qt::QueuedConnection);
+}
+
+void KPProjectView::ensureLayout()
+{
+    if (m_layoutPending)
+        runLayout();
+}
+
+void KPProjectView::runLayout()
+{
+    if (m_inLayout)
+        return;
+    m_layoutPending = false;
+    m_inLayout = true;
+    ++m_layoutPasses;
+    if (!m_project || !m_calendar) {
+        m_layout = KPGanttLayout();
+    } else {
+        const QVariant actions =
+            m_prefs ? m_prefs->objectForKey(QStringLiteral("actions Styles")) : QVariant();
+        const QVariant links =
+            m_prefs ? m_prefs->objectForKey(QStringLiteral("links Styles")) : QVariant();
+        m_styles = KPGanttStyles::fromPreferenceValues(actions, links);
+        // Said once, not at every pass: drawing goes on with default looks.
+        if (!m_styles.hasActionStyles() && !m_warnedNoStyles)
+            qWarning("we don't have the task style array");
+        m_warnedNoStyles = !m_styles.hasActionStyles();
+        m_options.dayColumnWidth = dayColumnWidth();
+        KPProject &project = *m_project;
+        const bool gantt = m_options.drawingMode == KPGanttLayout::ByRessource ||
+                           m_options.drawingMode == KPGanttLayout::WithoutRessources;
+        if (gantt)
+            project.tryToRemoveNobody();
+        KPGanttLayout::prepare(project, *m_calendar, m_options);
+        m_layout = KPGanttLayout::compute(project, m_rows, *m_calendar, m_options, m_styles);
+        const std::optional<KPColor> taskColor =
+            m_noColor || !m_prefs ? std::nullopt
+                                  : m_prefs->colorForKey(QStringLiteral("task color"));
+        m_layout.apply(project, m_styles, taskColor);
+    }
+    m_inLayout = false;
+    // A pass that asked for another (through the model's signals) gets it,
+    // a few times at most.
+    if (m_layoutPending) {
+        if (++m_chainedPasses > kMaxChainedPasses)
+            m_layoutPending = false;
+    } else {
+        m_chainedPasses = 0;
+    }
+    resizeProject();
+    Q_EMIT layoutChanged();
+    update();
+}
+
+QSize KPProjectView::enclosingSize() const
+{
+    if (const QWidget *parent = parentWidget())
+        return parent->size();
+    return size();
+}
+
+void KPProjectView::resizeProject()
+{
+    const QSize V = enclosingSize();
+    const float total = m_layout.totalHeight();
+    double w = V.width();
+    double h = std::max<double>(V.height(), total);
+    if (m_project && !m_options.viewPerDays && m_canScroll && m_calendar)
+        w = m_calendar->frameWidth();
+    const double limit = QWIDGETSIZE_MAX;
+    const QSize wanted(int(std::clamp(std::ceil(w), 1.0, limit)),
+                       int(std::clamp(std::ceil(h), 1.0, limit)));
+    if (wanted != size())
+        resize(wanted);
+    update();
+}
+
+QSize KPProjectView::sizeHint() const
+{
+    return size().isValid() ? size() : QSize(600, 400);
+}
+
+// ---------------------------------------------------------------------------
+// Hit tests.
+
+QList<std::pair<KPTaskPtr, NSRectObject>> KPProjectView::visibleTasksArray() const
+{
+    QList<std::pair<KPTaskPtr, NSRectObject>> list;
+    for (const KPGanttLayout::Item &item : m_layout.items()) {
+        if (item.kind != KPGanttLayout::ItemKind::Summary)
+            list.append({item.task, NSRectObject(item.rect)});
+    }
+    return list;
+}
+
+QList<std::pair<KPDependencyPtr, KPLinkPath>> KPProjectView::visibleDependenciesArray() const
+{
+    QList<std::pair<KPDependencyPtr, KPLinkPath>> list;
+    for (const KPGanttLayout::Link &link : m_layout.links())
+        list.append({link.dependency, link.path});
+    return list;
+}
+
+KPTaskPtr KPProjectView::taskAt(const QPointF &point) const
+{
+    const int index = m_layout.itemAt(KPPoint{float(point.x()), float(point.y())});
+    return index >= 0 ? m_layout.items()[index].task : KPTaskPtr();
+}
+
+KPDependencyPtr KPProjectView::dependencyAt(const QPointF &point) const
+{
+    const KPPoint p{float(point.x()), float(point.y())};
+    const QList<KPGanttLayout::Link> &links = m_layout.links();
+    for (auto it = links.crbegin(); it != links.crend(); ++it) {
+        if (it->bounds.contains(p) && it->path.intersectsPoint(p, it->hitWidth))
+            return it->dependency;
+    }
+    return {};
+}
+
+QString KPProjectView::toolTipAt(const QPointF &point) const
+{
+    const int index = m_layout.itemAt(KPPoint{float(point.x()), float(point.y())});
+    if (index < 0)
+        return {};
+    const KPGanttLayout::Item &item = m_layout.items()[index];
+    if (item.kind != KPGanttLayout::ItemKind::Bar || !item.task)
+        return {};
+    return item.task->stringForToolTip(m_options.drawingMode);
+}
+
+// ---------------------------------------------------------------------------
+// Painting.
+
+void KPProjectView::paint(QPainter *painter, const QRectF &area)
+{
+    if (!m_project || !m_calendar) {
+        painter->fillRect(area, palette().window());
+        return;
+    }
+    KPGanttPaintOptions options;
+    options.noColor = m_noColor;
+    options.isPrinting = m_isPrinting;
+    options.closedDaysUp = m_closedDaysUp;
+    options.displayRessourcesDetails = m_displayRessourcesDetails;
+    options.displayDivider = m_displayDivider;
+    options.displayPeriod = m_displayPeriod;
+    options.rulerViewMode = m_rulerViewMode;
+    options.selectedRow = m_selectedRow;
+    options.linkTarget = m_linkTarget;
+    options.viewSize = QSizeF(size());
+    options.enclosingSize = QSizeF(enclosingSize());
+    KPGanttPainter painterOf(*m_project, *m_calendar, m_prefs, m_layout, m_styles, options);
+    painterOf.paint(*painter, area);
+}
+
+void KPProjectView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    paint(&painter, QRectF(event->rect()));
+}
+
+bool KPProjectView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            const int index =
+                m_layout.itemAt(KPPoint{float(help->pos().x()), float(help->pos().y())});
+            const KPRect r = m_layout.items()[index].rect;
+            QToolTip::showText(help->globalPos(), text, this,
+                               QRectF(r.x, r.y, r.width, r.height).toAlignedRect());
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void KPProjectView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The one-day view's column follows the enclosing width.
+    if (m_options.viewPerDays && m_options.dayColumnWidth != dayColumnWidth())
+        refreshView();
+}
