@@ -35,6 +35,8 @@ ProjectSpec randomSpec(QRandomGenerator &rng, const SpecOptions &o)
 
     ProjectSpec s;
     qint64 base = KPWorkingDays::dayNumber(2019 + between(0, 7), between(1, 12), between(1, 28));
+    if (o.firstDay)
+        base = *o.firstDay;
     const double zone = o.varyZones ? rng.generateDouble() : 0.0;
     if (zone < 0.6) {
         s.zone = "Europe/Paris";
@@ -113,7 +115,8 @@ ProjectSpec randomSpec(QRandomGenerator &rng, const SpecOptions &o)
     std::iota(rank.begin(), rank.end(), 0);
     std::shuffle(rank.begin(), rank.end(), rng);
     if (n > 1) {
-        const int m = int(n * o.linksPerTask * (0.3 + 1.4 * rng.generateDouble()) + 0.5);
+        const double spread = 1.0 - o.linkSpread / 2 + o.linkSpread * rng.generateDouble();
+        const int m = int(n * o.linksPerTask * spread + 0.5);
         for (int k = 0; k < m; ++k) {
             const int i = between(0, n - 2);
             const int j =
@@ -146,16 +149,16 @@ ProjectSpec randomSpec(QRandomGenerator &rng, const SpecOptions &o)
     return s;
 }
 
-ProjectSpec chainSpec(int n)
+ProjectSpec chainSpec(int n, std::optional<qint64> firstDay, int longestDays)
 {
     ProjectSpec s;
-    const qint64 base = KPWorkingDays::dayNumber(2024, 1, 1);
+    const qint64 base = firstDay ? *firstDay : KPWorkingDays::dayNumber(2024, 1, 1);
     const KPWorkingDays days(s.mask, s.closed);
     qint64 next = base;
     for (int i = 0; i < n; ++i) {
         TaskSpec t;
         t.beginDay = next;
-        t.duration = i % 3;
+        t.duration = i % std::max(1, longestDays);
         t.endDay = endDayOf(days, t.beginDay, t.duration);
         next = t.endDay + 1;
         s.tasks.push_back(t);

@@ -62,13 +62,19 @@ struct SpecOptions
     double loopChance = 0.25;
     bool varyZones = true;
     bool varyCalendars = true;
-    // Links mostly to nearby tasks (long chains), some anywhere.
+    // Links mostly to nearby tasks (long chains), some anywhere; the count
+    // varies by up to `linkSpread` times the mean around it.
     double linksPerTask = 1.5;
+    double linkSpread = 1.4;
+    // The first day of the tasks; random when absent.
+    std::optional<qint64> firstDay;
 };
 
 ProjectSpec randomSpec(QRandomGenerator &rng, const SpecOptions &options);
-// A chain of n tasks, each beginning the day after the previous one ends.
-ProjectSpec chainSpec(int n);
+// A chain of n tasks, each beginning the day after the previous one ends,
+// from Monday 1 January 2024 unless told, lasting 1, 2, ... longestDays
+// working days in turn.
+ProjectSpec chainSpec(int n, std::optional<qint64> firstDay = std::nullopt, int longestDays = 3);
 
 CalendarDate dateAt(const QTimeZone &zone, qint64 day, int secondsAfterMidnight);
 
