@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -245,6 +247,7 @@ private:
         return false;
     }
     static std::optional<quint64> reference(plist_t node);
+    bool owns(int height);
     std::optional<ArchiveValue> decode(quint64 index, int depth);
     std::optional<ArchiveValue> decodeObject(quint64 index, plist_t dict, int depth);
     std::optional<ArchiveValue> decodeField(plist_t node, int depth);
@@ -263,8 +266,11 @@ private:
     };
     std::vector<quint8> m_state;
     std::vector<ArchiveValue> m_values;
+    std::vector<int> m_heights; // objects: the longest chain of owned objects from each
+    std::vector<int> m_tallest; // per object being read: its tallest owned object
     QHash<quint64, ArchiveObjectPtr> m_reading;
     QHash<quint64, ClassInfo> m_classes;
+    std::unordered_map<std::string, QString> m_keys;
     QString m_error;
 };
 
@@ -312,6 +318,7 @@ bool KeyedDecoder::open(const QByteArray &data)
     std::free(it);
     m_state.assign(m_objects.size(), Unread);
     m_values.resize(m_objects.size());
+    m_heights.assign(m_objects.size(), 0);
     return true;
 }
 
@@ -387,8 +394,11 @@ std::optional<ArchiveValue> KeyedDecoder::decode(quint64 index, int depth)
             QStringLiteral("reference %1 beyond the %2 objects").arg(index).arg(m_objects.size()));
     if (index == 0)
         return ArchiveValue();
-    if (m_state[index] == Read)
+    if (m_state[index] == Read) {
+        if (!owns(m_heights[index]))
+            return std::nullopt;
         return m_values[index];
+    }
     if (m_state[index] == Reading) {
         // An edge back to an object still being read closes a cycle: hand it
         // out weakly so the graph can be freed.
@@ -432,11 +442,17 @@ std::optional<ArchiveValue> KeyedDecoder::decode(quint64 index, int depth)
     }
     case PLIST_DICT: {
         m_state[index] = Reading;
+        m_tallest.push_back(0);
         auto decoded = decodeObject(index, node, depth);
+        const int height = m_tallest.back() + 1;
+        m_tallest.pop_back();
         m_reading.remove(index);
         if (!decoded)
             return std::nullopt;
         value = std::move(*decoded);
+        m_heights[index] = value.isObject() ? height : 0;
+        if (!owns(m_heights[index]))
+            return std::nullopt;
         break;
     }
     default:
@@ -445,6 +461,18 @@ std::optional<ArchiveValue> KeyedDecoder::decode(quint64 index, int depth)
     m_state[index] = Read;
     m_values[index] = value;
     return value;
+}
+
+bool KeyedDecoder::owns(int height)
+{
+    // Objects read earlier can be chained far longer than the reading ever
+    // nests; such a chain would be freed (and walked) by recursion, so it has
+    // the same limit.
+    if (height > kArchiveMaxDepth)
+        return refuse(QStringLiteral("objects chained too deeply"));
+    if (!m_tallest.empty())
+        m_tallest.back() = std::max(m_tallest.back(), height);
+    return true;
 }
 
 bool KeyedDecoder::decodeReferences(plist_t array, QList<ArchiveValue> &out, int depth)
@@ -536,12 +564,18 @@ bool KeyedDecoder::decodeFields(plist_t dict, ArchiveObject &object, int depth)
             std::free(key);
             break;
         }
-        QString name = QString::fromUtf8(key);
+        // Every object of a class repeats its keys: one shared text each.
+        auto [known, added] = m_keys.try_emplace(std::string(key));
         std::free(key);
-        if (name == u"$class")
+        if (added) {
+            QString text = QString::fromStdString(known->first);
+            if (text.startsWith(u"$$"))
+                text.remove(0, 1);
+            known->second = text;
+        }
+        if (known->first == "$class")
             continue;
-        if (name.startsWith(u"$$"))
-            name.remove(0, 1);
+        const QString &name = known->second;
         const auto v = decodeField(value, depth);
         if (!v) {
             ok = false;

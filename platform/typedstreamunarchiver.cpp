@@ -89,6 +89,7 @@ struct Entry
     };
     Kind kind = Kind::Object;
     bool inProgress = false;
+    int height = 0;               // objects: the longest chain of owned objects from here
     ArchiveValue value;           // objects
     ArchiveObjectPtr placeholder; // an object being read, for edges back to it
     ClassChain chain;             // classes: the chain from this class up
@@ -139,6 +140,7 @@ private:
     ArchiveValue convert(Known known, const QList<ArchiveClass> &chain,
                          const QList<ArchiveGroup> &groups, bool &converted);
     bool convertContainer(Known known, ArchiveObject &object);
+    bool owns(int height);
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;
@@ -147,6 +149,7 @@ private:
     QString m_error;
     QList<QByteArray> m_strings;
     std::vector<Entry> m_table;
+    std::vector<int> m_tallest; // per object being read: its tallest owned object
     QHash<qsizetype, std::shared_ptr<const std::vector<TypedStreamType>>> m_types;
 };
 
@@ -613,13 +616,18 @@ bool TypedStreamDecoder::readObject(ArchiveValue &out, int depth)
         const Entry &e = m_table[size_t(ref)];
         // An edge back to an object still being read closes a cycle: hand it
         // out weakly so the graph can be freed.
-        out = e.inProgress ? ArchiveValue::weakObject(e.placeholder) : e.value;
-        return true;
+        if (e.inProgress) {
+            out = ArchiveValue::weakObject(e.placeholder);
+            return true;
+        }
+        out = e.value;
+        return owns(e.height);
     }
     if (depth > kArchiveMaxDepth)
         return fail(QStringLiteral("objects nested too deeply"));
     const size_t self = m_table.size();
-    m_table.push_back(Entry{Entry::Kind::Object, true, {}, {}, {}, {}});
+    m_table.push_back(Entry{Entry::Kind::Object, true, 0, {}, {}, {}, {}});
+    m_tallest.push_back(0);
     ClassChain chain;
     if (!readClass(chain))
         return false;
@@ -664,11 +672,26 @@ bool TypedStreamDecoder::readObject(ArchiveValue &out, int depth)
             result = ArchiveValue(object);
         }
     }
+    const int height = m_tallest.back() + 1;
+    m_tallest.pop_back();
     Entry &e = m_table[self];
     e.inProgress = false;
     e.placeholder.reset();
     e.value = result;
+    e.height = result.isObject() ? height : 0;
     out = std::move(result);
+    return owns(e.height);
+}
+
+bool TypedStreamDecoder::owns(int height)
+{
+    // References to objects read earlier can chain objects far longer than
+    // the reading ever nests; such a chain would be freed (and walked) by
+    // recursion, so it has the same limit.
+    if (height > kArchiveMaxDepth)
+        return fail(QStringLiteral("objects chained too deeply"));
+    if (!m_tallest.empty())
+        m_tallest.back() = std::max(m_tallest.back(), height);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
+#include "platform/typedstreamarchiver.h"
 
 #include "../archivesamples/archivesamples.h"
 
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void damagedInput_data();
     void damagedInput();
     void nestingLimit();
+    void chainLimit();
 };
 
 void tst_KeyedArchive::roundTrip_data()
@@ -389,6 +391,13 @@ void tst_KeyedArchive::readsPublishedExamples()
     QVERIFY(!items[0].object()->isMutable());
     QCOMPARE(items[0].object()->field(u"name").toString(), u"Design");
     QCOMPARE(items[1].object()->field(u"hours"), ArchiveValue::integer(40));
+
+    // Markup the depth check must not count: comments and character data.
+    QByteArray commented = xmlArchive({QStringLiteral(
+        "<!-- <array><array> --><string><![CDATA[</array></dict><array>]]></string>")});
+    const auto text = KeyedUnarchiver::unarchive(commented);
+    QVERIFY2(text.ok(), qPrintable(text.error()));
+    QCOMPARE(text->toString(), u"</array></dict><array>");
 }
 
 void tst_KeyedArchive::readsOtherWritersForms()
@@ -478,6 +487,8 @@ void tst_KeyedArchive::damagedInput_data()
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("not a property list") << QByteArray("hello, world");
     QTest::newRow("binary header only") << QByteArray("bplist00");
+    QTest::newRow("a typedstream")
+        << *TypedStreamArchiver::archive(ArchiveValue(QStringLiteral("x")));
     QTest::newRow("a property list, no archive")
         << QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");
     QByteArray other = xmlArchive({QStringLiteral("<string>x</string>")});
@@ -554,6 +565,32 @@ void tst_KeyedArchive::nestingLimit()
         inner = next;
     }
     QVERIFY(!KeyedArchiver::archive(ArchiveValue(top)).ok());
+}
+
+void tst_KeyedArchive::chainLimit()
+{
+    // Each link refers to the one before, listed before it: reading never
+    // nests deeply, but the links form one long chain of owned objects.
+    // Past the limit the reader refuses it rather than hand out a graph that
+    // recursion could not free.
+    for (const int length : {kArchiveMaxDepth - 100, kArchiveMaxDepth + 200}) {
+        auto list = ArchiveObject::makeArray();
+        ArchiveValue previous;
+        for (int i = 0; i < length; ++i) {
+            auto link = ArchiveObject::makeCustom(QStringLiteral("Link"));
+            link->setField(QStringLiteral("previous"), previous);
+            previous = ArchiveValue(link);
+            list->appendItem(previous);
+        }
+        const auto data = KeyedArchiver::archive(ArchiveValue(list));
+        QVERIFY2(data.ok(), qPrintable(data.error()));
+        const auto back = KeyedUnarchiver::unarchive(*data);
+        QCOMPARE(back.ok(), length < kArchiveMaxDepth);
+        // Unlink before the list goes, so the test itself frees it without
+        // deep recursion.
+        for (const ArchiveValue &item : list->items())
+            item.object()->setField(QStringLiteral("previous"), ArchiveValue());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_KeyedArchive)

@@ -1,3 +1,4 @@
+#include "platform/keyedarchiver.h"
 #include "platform/typedstreamarchiver.h"
 #include "platform/typedstreamunarchiver.h"
 
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void damagedInput_data();
     void damagedInput();
     void nestingLimit();
+    void chainLimit();
     void writerRefusesBadGroups();
 };
 
@@ -418,6 +420,8 @@ void tst_TypedStream::damagedInput_data()
     QTest::newRow("streamer version 3") << bytes("\x03\x0bstreamtyped\x81\xe8\x03") << false;
     QTest::newRow("foreign signature") << bytes("\x04\x0bstreamtypex\x81\xe8\x03") << false;
     QTest::newRow("truncated header") << bytes("\x04\x0bstream") << false;
+    QTest::newRow("a keyed archive")
+        << *KeyedArchiver::archive(ArchiveValue(QStringLiteral("x"))) << false;
     QTest::newRow("no root object") << kHeader + bytes("\x84\x01i\x05") << true;
     QTest::newRow("string runs past the end") << kHeader + string + bytes("\x7fHi\x86") << false;
     QTest::newRow("string of negative length")
@@ -489,6 +493,32 @@ void tst_TypedStream::writerRefusesBadGroups()
     auto data = ArchiveObject::makeCustom(QStringLiteral("Odd"));
     data->appendValue("[4c]", ArchiveValue::data("abc"));
     QVERIFY(!TypedStreamArchiver::archive(ArchiveValue(data)).ok());
+}
+
+void tst_TypedStream::chainLimit()
+{
+    // Each link refers to the one before, listed before it: reading never
+    // nests deeply, but the links form one long chain of owned objects.
+    // Past the limit the reader refuses it rather than hand out a graph that
+    // recursion could not free.
+    for (const int length : {kArchiveMaxDepth - 100, kArchiveMaxDepth + 200}) {
+        auto list = ArchiveObject::makeArray();
+        ArchiveValue previous;
+        for (int i = 0; i < length; ++i) {
+            auto link = ArchiveObject::makeCustom(QStringLiteral("Link"));
+            link->appendValue("@", previous);
+            previous = ArchiveValue(link);
+            list->appendItem(previous);
+        }
+        const auto data = TypedStreamArchiver::archive(ArchiveValue(list));
+        QVERIFY2(data.ok(), qPrintable(data.error()));
+        const auto back = TypedStreamUnarchiver::unarchive(*data);
+        QCOMPARE(back.ok(), length < kArchiveMaxDepth);
+        // Unlink before the list goes, so the test itself frees it without
+        // deep recursion.
+        for (const ArchiveValue &item : list->items())
+            item.object()->groups().clear();
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TypedStream)
