@@ -128,6 +128,7 @@ private:
     template<typename T> bool readFixed(T &out);
     bool readIntegerAfter(int head, qint64 &out);
     bool readInteger(qint64 &out);
+    bool readReferenceAfter(int head, qint64 &index);
     bool readReal(bool isFloat, double &out);
     bool readUnshared(QByteArray &out, bool &isNull);
     bool readShared(QByteArray &out, qsizetype &index, bool &isNull);
@@ -218,6 +219,20 @@ bool TypedStreamDecoder::readIntegerAfter(int head, qint64 &out)
     }
 }
 
+bool TypedStreamDecoder::readReferenceAfter(int head, qint64 &index)
+{
+    // Index n is written as n - 110; a table never holds more entries than
+    // the data has bytes, so anything beyond that is damage (and stays clear
+    // of overflow).
+    qint64 raw;
+    if (!readIntegerAfter(head, raw))
+        return false;
+    if (raw < -kReferenceBias || raw > qint64(m_data.size()))
+        return fail(QStringLiteral("reference %1 out of range").arg(raw));
+    index = raw + kReferenceBias;
+    return true;
+}
+
 bool TypedStreamDecoder::readInteger(qint64 &out)
 {
     int head;
@@ -296,9 +311,8 @@ bool TypedStreamDecoder::readShared(QByteArray &out, qsizetype &index, bool &isN
         return true;
     }
     qint64 ref;
-    if (!readIntegerAfter(head, ref))
+    if (!readReferenceAfter(head, ref))
         return false;
-    ref += kReferenceBias;
     if (ref < 0 || ref >= m_strings.size())
         return fail(
             QStringLiteral("reference to shared string %1 of %2").arg(ref).arg(m_strings.size()));
@@ -332,9 +346,8 @@ bool TypedStreamDecoder::readCString(QByteArray &out, bool &isNull)
         return true;
     }
     qint64 ref;
-    if (!readIntegerAfter(head, ref))
+    if (!readReferenceAfter(head, ref))
         return false;
-    ref += kReferenceBias;
     if (ref < 0 || ref >= qint64(m_table.size()) ||
         m_table[size_t(ref)].kind != Entry::Kind::CString)
         return fail(QStringLiteral("reference %1 is no C string").arg(ref));
@@ -374,9 +387,8 @@ bool TypedStreamDecoder::readClass(ClassChain &chain)
             continue;
         }
         qint64 ref;
-        if (!readIntegerAfter(head, ref))
+        if (!readReferenceAfter(head, ref))
             return false;
-        ref += kReferenceBias;
         if (ref < 0 || ref >= qint64(m_table.size()) ||
             m_table[size_t(ref)].kind != Entry::Kind::Class || !m_table[size_t(ref)].chain)
             return fail(QStringLiteral("reference %1 is no class").arg(ref));
@@ -607,9 +619,8 @@ bool TypedStreamDecoder::readObject(ArchiveValue &out, int depth)
     }
     if (head != kTagNew) {
         qint64 ref;
-        if (!readIntegerAfter(head, ref))
+        if (!readReferenceAfter(head, ref))
             return false;
-        ref += kReferenceBias;
         if (ref < 0 || ref >= qint64(m_table.size()) ||
             m_table[size_t(ref)].kind != Entry::Kind::Object)
             return fail(QStringLiteral("reference %1 is no object").arg(ref));

@@ -427,6 +427,8 @@ void tst_TypedStream::damagedInput_data()
     QTest::newRow("string of negative length")
         << kHeader + string + bytes("\x81\x00\x80Hi\x86") << false;
     QTest::newRow("object reference out of range") << kHeader + bytes("\x84\x01@\x99") << false;
+    QTest::newRow("reference near 2^63")
+        << kHeader + bytes("\x84\x01@\x87\xff\xff\xff\xff\xff\xff\xff\x7f") << false;
     QTest::newRow("shared string reference out of range") << kHeader + bytes("\x99") << false;
     QTest::newRow("object ends without end tag")
         << kHeader + bytes("\x84\x01@\x84\x84\x84\x07NSArray\x00\x85\x84\x01i\x00") << false;
