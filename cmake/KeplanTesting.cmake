@@ -1,12 +1,15 @@
-# kp_add_test(NAME SOURCES a.cpp ... [LIBS lib ...] [GUI] [LABELS l ...])
+# kp_add_test(NAME SOURCES a.cpp ... [LIBS lib ...] [INCLUDES dir ...] [GUI] [LABELS l ...])
 # Core tests carry the label "core" and run in the sanitizer build too.
 # GUI tests run offscreen and are left out when only the core is built.
 function(kp_add_test name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS;INCLUDES" ${ARGN})
   if(T_GUI AND KP_CORE_ONLY)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
+  if(T_INCLUDES)
+    target_include_directories(${name} PRIVATE ${T_INCLUDES})
+  endif()
   if(T_GUI)
     target_link_libraries(${name} PRIVATE kpgui Qt6::Test ${T_LIBS})
   else()

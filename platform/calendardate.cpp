@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -124,8 +125,7 @@ CalendarDate CalendarDate::fromSecsSinceEpoch(qint64 secs, const QTimeZone &zone
 CalendarDate CalendarDate::fromReferenceInterval(double secs, const QTimeZone &zone)
 {
     // Archived intervals may carry fractions; whole seconds are what the planner uses.
-    return fromSecsSinceEpoch(
-        static_cast<qint64>(secs >= 0 ? secs : secs - 0.999999999) + kReferenceOffset, zone);
+    return fromSecsSinceEpoch(static_cast<qint64>(std::floor(secs)) + kReferenceOffset, zone);
 }
 
 CalendarDate CalendarDate::fromParts(int year, int month, int day, int hour, int minute, int second,

@@ -69,6 +69,11 @@ private Q_SLOTS:
         QCOMPARE(d.hour(), 13);
         QCOMPARE(CalendarDate::fromReferenceInterval(0, QTimeZone::utc()).toIsoString(),
                  QStringLiteral("2001-01-01T00:00:00"));
+        // Whole seconds before 2001 stay whole; fractions round down.
+        QCOMPARE(CalendarDate::fromReferenceInterval(-31622460.0, QTimeZone::utc()).toIsoString(),
+                 QStringLiteral("1999-12-31T23:59:00"));
+        QCOMPARE(CalendarDate::fromReferenceInterval(-0.5, QTimeZone::utc()).toIsoString(),
+                 QStringLiteral("2000-12-31T23:59:59"));
         QCOMPARE(d.inTimeZone(QTimeZone("Asia/Tokyo")).toIsoString(),
                  QStringLiteral("2007-12-25T22:05:09"));
         QCOMPARE(CalendarDate::fromParts(1900, 3, 1, 0, 0, 0, QTimeZone::utc()).dayOfWeek(), 4);
