@@ -1,8 +1,8 @@
 #include "importer/kpmetadatareader.h"
 
-#include "model/kpprojectfileplist.h"
 #include "model/kpressourcearchiving.h"
 #include "model/kpressourcestree.h"
+#include "platform/keyedbinaryplist.h"
 #include "platform/keyedplistcheck.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/typedstreamunarchiver.h"
@@ -61,12 +61,11 @@ std::optional<quint64> uidOf(plist_t node)
 // no keyed archive.
 QByteArray onlyDecodedKeys(const QByteArray &data)
 {
-    const QByteArray widened = KPProjectFilePlist::withStandardWidths(data);
     // libplist recurses on nesting: the structure is checked first.
-    if (!keyedPlistStructureOk(widened, 32, nullptr))
+    if (data.size() > kMaxFileSize || !keyedPlistStructureOk(data, 32, nullptr))
         return {};
     plist_t raw = nullptr;
-    plist_from_memory(widened.constData(), uint32_t(widened.size()), &raw);
+    plist_from_memory(data.constData(), uint32_t(data.size()), &raw);
     const std::unique_ptr<void, PlistDeleter> plist(raw);
     if (!raw || plist_get_node_type(raw) != PLIST_DICT)
         return {};
@@ -101,14 +100,7 @@ QByteArray onlyDecodedKeys(const QByteArray &data)
     for (const QByteArray &key : std::as_const(unwanted))
         plist_dict_remove_item(root, key.constData());
 
-    char *bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(raw, &bytes, &length);
-    if (!bytes)
-        return {};
-    QByteArray out(bytes, qsizetype(length));
-    plist_to_bin_free(bytes);
-    return KPProjectFilePlist::withStandardWidths(out);
+    return keyedBinaryPlist(raw);
 }
 
 QString textOf(const ArchiveValue &value)

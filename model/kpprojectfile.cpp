@@ -1,7 +1,6 @@
 #include "model/kpprojectfile.h"
 
 #include "model/kpproject.h"
-#include "model/kpprojectfileplist.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/typedstreamunarchiver.h"
@@ -59,8 +58,7 @@ KPProjectFile::ReadResult KPProjectFile::decode(const QByteArray &data, const Re
 {
     ReadResult result;
     KPProjectArchiving::DecodeResult decoded;
-    const ArchiveResult<ArchiveValue> keyed =
-        KeyedUnarchiver::unarchive(KPProjectFilePlist::withStandardWidths(data));
+    const ArchiveResult<ArchiveValue> keyed = KeyedUnarchiver::unarchive(data);
     if (keyed) {
         decoded = KPProjectArchiving::decodeKeyed(*keyed, options);
     } else {

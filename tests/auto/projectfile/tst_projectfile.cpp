@@ -120,6 +120,7 @@ class tst_ProjectFile : public QObject
 
 private Q_SLOTS:
     void richProjectRoundTrip();
+    void largeProjectRoundTrip();
     void plistlibReadsSavedFile();
     void unkeyedOldFile_data();
     void unkeyedOldFile();
@@ -186,6 +187,43 @@ void tst_ProjectFile::richProjectRoundTrip()
     // added on the way.
     ann->setName(QStringLiteral("Ann"));
     QCOMPARE(KPProjectFile::encode(p).value(), KPProjectFile::encode(*rich.project).value());
+}
+
+void tst_ProjectFile::largeProjectRoundTrip()
+{
+    // Large enough for wide object references in the property list.
+    KPProject p(QStringLiteral("Large"), KPProjectServices());
+    KPRessourceList people;
+    for (int i = 0; i < 40; ++i)
+        people.append(person(QStringLiteral("P%1").arg(i), i));
+    p.ressources().rootChilds() = people;
+    KPTaskList tasks;
+    for (int i = 0; i < 4000; ++i) {
+        KPTaskPtr t = KPTask::create(QStringLiteral("Task %1").arg(i));
+        t->storeBeginDate(day(2020, 1, 1).addDays(i % 700));
+        t->storeEndDate(day(2020, 1, 1).addDays(i % 700 + 3).withTime(23, 59, 0));
+        t->setDuration(3);
+        t->setRessources({people[i % 40]}, {1});
+        tasks.append(t);
+    }
+    p.setProjectTasks(tasks);
+    KPDependencyList links;
+    for (int i = 1; i < 4000; ++i)
+        links.append(
+            KPDependency::create(tasks[i - 1], tasks[i], people[(i - 1) % 40], people[i % 40]));
+    p.setProjectDependencies(links);
+
+    const ArchiveResult<QByteArray> bytes = KPProjectFile::encode(p);
+    QVERIFY(bytes.ok());
+    QVERIFY(bytes->size() > (1 << 16));
+    const KPProjectFile::ReadResult read = KPProjectFile::decode(*bytes);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.project->projectTasks().size(), 4000);
+    QCOMPARE(read.project->projectDependencies().size(), 3999);
+    const KPDependencyPtr last = read.project->projectDependencies().last();
+    QCOMPARE(last->dependencyFollowingTask(), read.project->projectTasks().last());
+    QCOMPARE(last->followingTaskRessource(), read.project->ressources().rootChilds().at(3999 % 40));
+    QCOMPARE(read.project->projectTasks().at(2500)->taskBeginDate(), tasks[2500]->taskBeginDate());
 }
 
 void tst_ProjectFile::plistlibReadsSavedFile()
