@@ -57,9 +57,9 @@ void onBigStack(const std::function<void()> &work)
     delete thread;
 }
 
-void usaClosedDays(ProjectSpec &spec)
+void usaClosedDays(GeneratedProject &shape)
 {
-    spec.closed = {{1, 1}, {7, 4}, {11, 11}, {12, 25}};
+    shape.closed = {{1, 1}, {7, 4}, {11, 11}, {12, 25}};
 }
 
 } // namespace
@@ -87,18 +87,18 @@ int main(int argc, char **argv)
         if (chainOnly)
             break;
         QRandomGenerator rng(static_cast<quint32>(n));
-        SpecOptions options;
+        GeneratorOptions options;
         options.minTasks = options.maxTasks = n;
         options.loopChance = 0.0;
         options.varyZones = false;
         options.varyCalendars = false;
         options.linkSpread = 0.0;
         options.firstDay = KPWorkingDays::dayNumber(2023, 1, 2);
-        ProjectSpec spec = randomSpec(rng, options);
-        usaClosedDays(spec);
-        writeClosedDays(spec, &prefs);
+        GeneratedProject shape = randomProject(rng, options);
+        usaClosedDays(shape);
+        writeClosedDays(shape, &prefs);
 
-        Side fast = buildSide(spec, &prefs, SideKind::Fast);
+        Side fast = buildSide(shape, &prefs, SideKind::Fast);
         // The first run also builds the working-day table; take the best of three.
         std::vector<double> runs;
         for (int i = 0; i < 3; ++i) {
@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         double referenceMs = -1.0;
         QString verdict = QStringLiteral("reference skipped");
         if (n <= skipAbove) {
-            Side reference = buildSide(spec, &prefs, SideKind::LiteralPasses);
+            Side reference = buildSide(shape, &prefs, SideKind::LiteralPasses);
             referenceMs = millisecondsOf([&] {
                 KPReference::scheduleProject(*reference.project, *reference.calendar,
                                              KPReference::Loops::Follow);
@@ -120,10 +120,10 @@ int main(int argc, char **argv)
             verdict = difference.isEmpty() ? QStringLiteral("equal") : difference;
         }
         if (referenceMs >= 0)
-            std::printf("%8d %8zu %14.1f %12.2f %11.0fx  %s\n", n, spec.links.size(), referenceMs,
+            std::printf("%8d %8zu %14.1f %12.2f %11.0fx  %s\n", n, shape.links.size(), referenceMs,
                         fastMs, referenceMs / fastMs, qPrintable(verdict));
         else
-            std::printf("%8d %8zu %14s %12.2f %12s  %s\n", n, spec.links.size(), "-", fastMs, "-",
+            std::printf("%8d %8zu %14s %12.2f %12s  %s\n", n, shape.links.size(), "-", fastMs, "-",
                         qPrintable(verdict));
 
         if (n == 100000) {
@@ -149,13 +149,13 @@ int main(int argc, char **argv)
         // (Qt reads the offsets of later years from the zone's rule string,
         // about 7 us a question against 0.4 us: every date made there,
         // by any code, costs that much more.)
-        ProjectSpec spec = chainSpec(10000, KPWorkingDays::dayNumber(1990, 1, 1), 1);
-        usaClosedDays(spec);
-        writeClosedDays(spec, &prefs);
-        const QTimeZone zone(spec.zone);
-        Side fast = buildSide(spec, &prefs, SideKind::Fast);
-        Side reference = buildSide(spec, &prefs, SideKind::LiteralPasses);
-        const CalendarDate end = dateAt(zone, spec.tasks[0].endDay + 3, 23 * 3600 + 59 * 60);
+        GeneratedProject shape = chainProject(10000, KPWorkingDays::dayNumber(1990, 1, 1), 1);
+        usaClosedDays(shape);
+        writeClosedDays(shape, &prefs);
+        const QTimeZone zone(shape.zone);
+        Side fast = buildSide(shape, &prefs, SideKind::Fast);
+        Side reference = buildSide(shape, &prefs, SideKind::LiteralPasses);
+        const CalendarDate end = dateAt(zone, shape.tasks[0].endDay + 3, 23 * 3600 + 59 * 60);
         const double fastMs = millisecondsOf([&] { fast.tasks[0]->setEndDate(end); });
         double referenceMs = 0;
         if (!fastOnly) {
@@ -169,14 +169,30 @@ int main(int argc, char **argv)
         std::vector<double> runs{fastMs};
         for (int i = 1; i <= 5; ++i) {
             const CalendarDate later =
-                dateAt(zone, spec.tasks[0].endDay + 3 + i, 23 * 3600 + 59 * 60);
+                dateAt(zone, shape.tasks[0].endDay + 3 + i, 23 * 3600 + 59 * 60);
             runs.push_back(millisecondsOf([&] { fast.tasks[0]->setEndDate(later); }));
         }
         std::sort(runs.begin(), runs.end());
-        std::printf("  reference %.1f ms, fast %.2f ms (first), %.2f ms (median of 6), "
-                    "speed-up %.0fx, results %s\n",
-                    referenceMs, fastMs, runs[runs.size() / 2], referenceMs / fastMs,
-                    qPrintable(difference.isEmpty() ? QStringLiteral("equal") : difference));
+        if (fastOnly) {
+            std::printf("  fast %.2f ms (first), %.2f ms (median of 6)\n", fastMs,
+                        runs[runs.size() / 2]);
+        } else {
+            std::printf("  reference %.1f ms, fast %.2f ms (first), %.2f ms (median of 6), "
+                        "speed-up %.0fx, results %s\n",
+                        referenceMs, fastMs, runs[runs.size() / 2], referenceMs / fastMs,
+                        qPrintable(difference.isEmpty() ? QStringLiteral("equal") : difference));
+        }
+    }
+    {
+        // The same push on tasks of one to three days from 2024: the chain
+        // reaches the 2090s, where each date costs Qt's rule-string path.
+        const GeneratedProject shape = chainProject(10000);
+        const QTimeZone zone(shape.zone);
+        Side fast = buildSide(shape, nullptr, SideKind::Fast);
+        const CalendarDate end = dateAt(zone, shape.tasks[0].endDay + 3, 23 * 3600 + 59 * 60);
+        const double fastMs = millisecondsOf([&] { fast.tasks[0]->setEndDate(end); });
+        std::printf("  10,000 tasks of 1-3 days from 2024 to %d: fast %.2f ms\n",
+                    fast.tasks.back()->taskEndDate().year(), fastMs);
     }
     return 0;
 }

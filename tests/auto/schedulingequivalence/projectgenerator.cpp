@@ -28,12 +28,12 @@ CalendarDate dateAt(const QTimeZone &zone, qint64 day, int secondsAfterMidnight)
                                    secondsAfterMidnight / 60 % 60, secondsAfterMidnight % 60, zone);
 }
 
-ProjectSpec randomSpec(QRandomGenerator &rng, const SpecOptions &o)
+GeneratedProject randomProject(QRandomGenerator &rng, const GeneratorOptions &o)
 {
     auto chance = [&](double p) { return rng.generateDouble() < p; };
     auto between = [&](int low, int high) { return low + int(rng.bounded(high - low + 1)); };
 
-    ProjectSpec s;
+    GeneratedProject s;
     qint64 base = KPWorkingDays::dayNumber(2019 + between(0, 7), between(1, 12), between(1, 28));
     if (o.firstDay)
         base = *o.firstDay;
@@ -82,7 +82,7 @@ ProjectSpec randomSpec(QRandomGenerator &rng, const SpecOptions &o)
     const int n = between(o.minTasks, o.maxTasks);
     s.tasks.resize(size_t(n));
     qint64 lastEnd = base;
-    for (TaskSpec &t : s.tasks) {
+    for (GeneratedTask &t : s.tasks) {
         const double kind = rng.generateDouble();
         t.type = kind < 0.75 ? KPTask::TaskType
                              : (kind < 0.87 ? KPTask::ProcessType : KPTask::MilestoneType);
@@ -149,14 +149,14 @@ ProjectSpec randomSpec(QRandomGenerator &rng, const SpecOptions &o)
     return s;
 }
 
-ProjectSpec chainSpec(int n, std::optional<qint64> firstDay, int longestDays)
+GeneratedProject chainProject(int n, std::optional<qint64> firstDay, int longestDays)
 {
-    ProjectSpec s;
+    GeneratedProject s;
     const qint64 base = firstDay ? *firstDay : KPWorkingDays::dayNumber(2024, 1, 1);
     const KPWorkingDays days(s.mask, s.closed);
     qint64 next = base;
     for (int i = 0; i < n; ++i) {
-        TaskSpec t;
+        GeneratedTask t;
         t.beginDay = next;
         t.duration = i % std::max(1, longestDays);
         t.endDay = endDayOf(days, t.beginDay, t.duration);
@@ -171,23 +171,23 @@ ProjectSpec chainSpec(int n, std::optional<qint64> firstDay, int longestDays)
     return s;
 }
 
-void writeClosedDays(const ProjectSpec &spec, Preferences *prefs)
+void writeClosedDays(const GeneratedProject &shape, Preferences *prefs)
 {
     QList<CalendarDate> dates;
-    for (const KPMonthDay &md : spec.closed)
+    for (const KPMonthDay &md : shape.closed)
         dates.append(CalendarDate::fromParts(2000, md.month, md.day, 12, 0, 0));
     prefs->setInteger(QStringLiteral("no working days"), 0);
     prefs->setDateArray(QStringLiteral("USA no working days list"), dates);
 }
 
-Side buildSide(const ProjectSpec &spec, Preferences *prefs, SideKind kind)
+Side buildSide(const GeneratedProject &shape, Preferences *prefs, SideKind kind)
 {
     Side side;
-    const QTimeZone zone(spec.zone);
-    side.calendar = std::make_unique<KPCalendar>(spec.closed.isEmpty() ? nullptr : prefs,
-                                                 dateAt(zone, spec.rulerEndDay - 60, 12 * 3600));
-    side.calendar->setActiveDays(spec.mask);
-    side.calendar->setEndDate(dateAt(zone, spec.rulerEndDay, 12 * 3600));
+    const QTimeZone zone(shape.zone);
+    side.calendar = std::make_unique<KPCalendar>(shape.closed.isEmpty() ? nullptr : prefs,
+                                                 dateAt(zone, shape.rulerEndDay - 60, 12 * 3600));
+    side.calendar->setActiveDays(shape.mask);
+    side.calendar->setEndDate(dateAt(zone, shape.rulerEndDay, 12 * 3600));
     switch (kind) {
     case SideKind::Fast:
         side.scheduler = std::make_shared<KPDependencyScheduler>(side.calendar.get());
@@ -204,14 +204,14 @@ Side buildSide(const ProjectSpec &spec, Preferences *prefs, SideKind kind)
     KPProjectServices services;
     services.scheduler = side.scheduler;
     side.project = std::make_unique<KPProject>(QStringLiteral("Generated"), services);
-    if (spec.beginDay)
-        side.project->setBeginDate(dateAt(zone, *spec.beginDay, 0));
-    if (spec.endDay)
-        side.project->setEndDate(dateAt(zone, *spec.endDay, kEndOfDay));
+    if (shape.beginDay)
+        side.project->setBeginDate(dateAt(zone, *shape.beginDay, 0));
+    if (shape.endDay)
+        side.project->setEndDate(dateAt(zone, *shape.endDay, kEndOfDay));
 
     KPTaskList listed;
     int i = 0;
-    for (const TaskSpec &t : spec.tasks) {
+    for (const GeneratedTask &t : shape.tasks) {
         const KPTaskPtr task = KPTask::create(QStringLiteral("T%1").arg(i++));
         task->storeBeginDate(dateAt(zone, t.beginDay, t.beginTime));
         task->storeEndDate(dateAt(zone, t.endDay, t.endTime));
@@ -230,7 +230,7 @@ Side buildSide(const ProjectSpec &spec, Preferences *prefs, SideKind kind)
     }
     side.project->setProjectTasks(listed);
     KPDependencyList links;
-    for (const LinkSpec &l : spec.links) {
+    for (const GeneratedLink &l : shape.links) {
         const KPDependencyPtr link = KPDependency::create(
             side.tasks[size_t(l.from)], side.tasks[size_t(l.to)], nullptr, nullptr);
         link->setPartOfCriticalPath(l.critical);
@@ -310,22 +310,22 @@ QString compareSides(const Side &a, const Side &b)
     return {};
 }
 
-QString describeSpec(const ProjectSpec &spec)
+QString describeProject(const GeneratedProject &shape)
 {
-    const QTimeZone zone(spec.zone);
+    const QTimeZone zone(shape.zone);
     auto day = [&](qint64 d) { return dateAt(zone, d, 0).format(QStringLiteral("%a %Y-%m-%d")); };
-    QString text =
-        QStringLiteral("zone %1, begin %2, end %3, ruler %4, mask ")
-            .arg(QString::fromLatin1(spec.zone),
-                 spec.beginDay ? day(*spec.beginDay) : QStringLiteral("none"),
-                 spec.endDay ? day(*spec.endDay) : QStringLiteral("none"), day(spec.rulerEndDay));
-    for (bool active : spec.mask)
+    QString text = QStringLiteral("zone %1, begin %2, end %3, ruler %4, mask ")
+                       .arg(QString::fromLatin1(shape.zone),
+                            shape.beginDay ? day(*shape.beginDay) : QStringLiteral("none"),
+                            shape.endDay ? day(*shape.endDay) : QStringLiteral("none"),
+                            day(shape.rulerEndDay));
+    for (bool active : shape.mask)
         text += active ? QLatin1Char('1') : QLatin1Char('0');
-    for (const KPMonthDay &md : spec.closed)
+    for (const KPMonthDay &md : shape.closed)
         text += QStringLiteral(" closed %1/%2").arg(md.month).arg(md.day);
     text += QLatin1Char('\n');
-    for (size_t i = 0; i < spec.tasks.size(); ++i) {
-        const TaskSpec &t = spec.tasks[i];
+    for (size_t i = 0; i < shape.tasks.size(); ++i) {
+        const GeneratedTask &t = shape.tasks[i];
         text += QStringLiteral("  T%1: %2 .. %3 dur %4 type %5%6%7%8 times %9/%10\n")
                     .arg(i)
                     .arg(day(t.beginDay), day(t.endDay))
@@ -337,7 +337,7 @@ QString describeSpec(const ProjectSpec &spec)
                     .arg(t.beginTime)
                     .arg(t.endTime);
     }
-    for (const LinkSpec &l : spec.links)
+    for (const GeneratedLink &l : shape.links)
         text += QStringLiteral("  T%1 -> T%2%3\n")
                     .arg(l.from)
                     .arg(l.to)

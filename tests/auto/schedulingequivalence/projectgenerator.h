@@ -18,7 +18,7 @@ class Preferences;
 // scheduling code, once for the step-by-step reference, each with its own
 // calendar (the ruler's range is part of what is compared).
 
-struct TaskSpec
+struct GeneratedTask
 {
     qint64 beginDay = 0; // local Julian day numbers
     qint64 endDay = 0;
@@ -34,14 +34,14 @@ struct TaskSpec
     int margin = 0;
 };
 
-struct LinkSpec
+struct GeneratedLink
 {
     int from = 0;
     int to = 0;
     bool critical = false;
 };
 
-struct ProjectSpec
+struct GeneratedProject
 {
     QByteArray zone = "Europe/Paris";
     std::optional<qint64> beginDay;
@@ -49,12 +49,12 @@ struct ProjectSpec
     std::array<bool, 7> mask{false, true, true, true, true, true, false};
     QList<KPMonthDay> closed;
     qint64 rulerEndDay = 0;
-    std::vector<TaskSpec> tasks;
-    std::vector<LinkSpec> links;
+    std::vector<GeneratedTask> tasks;
+    std::vector<GeneratedLink> links;
     bool hasLoop = false;
 };
 
-struct SpecOptions
+struct GeneratorOptions
 {
     int minTasks = 1;
     int maxTasks = 30;
@@ -70,11 +70,12 @@ struct SpecOptions
     std::optional<qint64> firstDay;
 };
 
-ProjectSpec randomSpec(QRandomGenerator &rng, const SpecOptions &options);
+GeneratedProject randomProject(QRandomGenerator &rng, const GeneratorOptions &options);
 // A chain of n tasks, each beginning the day after the previous one ends,
 // from Monday 1 January 2024 unless told, lasting 1, 2, ... longestDays
 // working days in turn.
-ProjectSpec chainSpec(int n, std::optional<qint64> firstDay = std::nullopt, int longestDays = 3);
+GeneratedProject chainProject(int n, std::optional<qint64> firstDay = std::nullopt,
+                              int longestDays = 3);
 
 CalendarDate dateAt(const QTimeZone &zone, qint64 day, int secondsAfterMidnight);
 
@@ -84,7 +85,7 @@ struct Side
     std::unique_ptr<KPCalendar> calendar;
     std::shared_ptr<KPScheduler> scheduler;
     std::unique_ptr<KPProject> project;
-    // Every task built, listed or not, in spec order.
+    // Every task built, listed or not, in the order generated.
     std::vector<KPTaskPtr> tasks;
 };
 
@@ -96,15 +97,15 @@ enum class SideKind
 };
 
 // `prefs` holds the closed days (written here); the calendar reads them
-// only when the spec has any.
-Side buildSide(const ProjectSpec &spec, Preferences *prefs, SideKind kind);
-void writeClosedDays(const ProjectSpec &spec, Preferences *prefs);
+// only when the shape has any.
+Side buildSide(const GeneratedProject &shape, Preferences *prefs, SideKind kind);
+void writeClosedDays(const GeneratedProject &shape, Preferences *prefs);
 
 // Runs critical path, PERT values, earliest/latest dates and margins.
 void scheduleSide(Side &side, SideKind kind);
 
-// The spec in a few lines, for failure messages.
-QString describeSpec(const ProjectSpec &spec);
+// The generated project in a few lines, for failure messages.
+QString describeProject(const GeneratedProject &shape);
 
 // Empty when both sides hold the same dates, flags, levels, positions,
 // margins and ruler range; else the first difference.

@@ -96,17 +96,17 @@ private Q_SLOTS:
         const QTimeZone paris("Europe/Paris");
         const QTimeZone havana("America/Havana");
         for (int round = 0; round < 40; ++round) {
-            ProjectSpec spec;
-            for (bool &active : spec.mask)
+            GeneratedProject shape;
+            for (bool &active : shape.mask)
                 active = rng.generateDouble() < (round % 4 == 0 ? 0.3 : 0.7);
             const int closed = int(rng.bounded(8));
             for (int i = 0; i < closed; ++i)
-                spec.closed.append({int(rng.bounded(12)) + 1, int(rng.bounded(31)) + 1});
+                shape.closed.append({int(rng.bounded(12)) + 1, int(rng.bounded(31)) + 1});
             if (round % 5 == 0)
-                spec.closed.append({2, 29});
-            writeClosedDays(spec, &prefs);
+                shape.closed.append({2, 29});
+            writeClosedDays(shape, &prefs);
             KPCalendar calendar(&prefs);
-            calendar.setActiveDays(spec.mask);
+            calendar.setActiveDays(shape.mask);
             KPFastCalendar fast(calendar);
             for (int i = 0; i < 200; ++i) {
                 const QTimeZone &zone = i % 4 == 0 ? havana : paris;
@@ -141,30 +141,30 @@ private Q_SLOTS:
     void randomProjects()
     {
         Preferences prefs(m_dir.filePath(QStringLiteral("projects.plist")));
-        const SpecOptions options;
+        const GeneratorOptions options;
         int withLoops = 0;
         int moved = 0;
         for (int i = 0; i < kProjects; ++i) {
             QRandomGenerator rng(kSeed + 100 + quint32(i));
-            const ProjectSpec spec = randomSpec(rng, options);
-            if (!spec.closed.isEmpty())
-                writeClosedDays(spec, &prefs);
-            withLoops += spec.hasLoop;
+            const GeneratedProject shape = randomProject(rng, options);
+            if (!shape.closed.isEmpty())
+                writeClosedDays(shape, &prefs);
+            withLoops += shape.hasLoop;
 
             std::vector<std::pair<Side, SideKind>> sides;
-            sides.emplace_back(buildSide(spec, &prefs, SideKind::Fast), SideKind::Fast);
-            sides.emplace_back(buildSide(spec, &prefs, SideKind::Reference), SideKind::Reference);
+            sides.emplace_back(buildSide(shape, &prefs, SideKind::Fast), SideKind::Fast);
+            sides.emplace_back(buildSide(shape, &prefs, SideKind::Reference), SideKind::Reference);
             // Without loops the passes end by themselves: the bounded
             // literal passes give the same.
-            if (!spec.hasLoop && i % 2 == 0)
-                sides.emplace_back(buildSide(spec, &prefs, SideKind::LiteralPasses),
+            if (!shape.hasLoop && i % 2 == 0)
+                sides.emplace_back(buildSide(shape, &prefs, SideKind::LiteralPasses),
                                    SideKind::LiteralPasses);
             auto same = [&](const QString &step) {
                 for (size_t k = 1; k < sides.size(); ++k) {
                     const QString difference = compareSides(sides[0].first, sides[k].first);
                     if (!difference.isEmpty()) {
                         // The whole project, for reproducing (too long for the message).
-                        qWarning().noquote() << describeSpec(spec);
+                        qWarning().noquote() << describeProject(shape);
                         return QStringLiteral("project %1, side %2, %3: %4")
                             .arg(i)
                             .arg(k)
@@ -177,8 +177,8 @@ private Q_SLOTS:
                 for (auto &[side, kind] : sides)
                     action(side, kind);
             };
-            const QTimeZone zone(spec.zone);
-            const int n = int(spec.tasks.size());
+            const QTimeZone zone(shape.zone);
+            const int n = int(shape.tasks.size());
 
             each([](Side &side, SideKind kind) { scheduleSide(side, kind); });
             QString difference = same(QStringLiteral("scheduled"));
@@ -188,7 +188,7 @@ private Q_SLOTS:
             const int pushed = int(rng.bounded(n));
             const QTimeZone &endZone = rng.bounded(20) == 0 ? QTimeZone("Asia/Tokyo") : zone;
             const CalendarDate end =
-                dateAt(endZone, spec.tasks[size_t(pushed)].endDay + int(rng.bounded(24)) - 3,
+                dateAt(endZone, shape.tasks[size_t(pushed)].endDay + int(rng.bounded(24)) - 3,
                        int(rng.bounded(86400)));
             const CalendarDate before =
                 sides[0].first.tasks[size_t(pushed + 1) % size_t(n)]->taskBeginDate();
@@ -202,7 +202,7 @@ private Q_SLOTS:
             // A begin date checked against the links and the project's begin.
             const int checked = int(rng.bounded(n));
             const CalendarDate begin =
-                dateAt(zone, spec.tasks[size_t(checked)].beginDay + int(rng.bounded(13)) - 6,
+                dateAt(zone, shape.tasks[size_t(checked)].beginDay + int(rng.bounded(13)) - 6,
                        rng.bounded(4) == 0 ? int(rng.bounded(86400)) : 0);
             QCOMPARE(KPDependencyScheduler::validateBeginDateFoRTask(
                          *sides[0].first.project, *sides[0].first.tasks[size_t(checked)], begin),
@@ -227,16 +227,16 @@ private Q_SLOTS:
     // A long chain pushed from its first task: every task moves once.
     void chainPush()
     {
-        const ProjectSpec spec = chainSpec(400);
-        Side fast = buildSide(spec, nullptr, SideKind::Fast);
-        Side reference = buildSide(spec, nullptr, SideKind::Reference);
-        const QTimeZone zone(spec.zone);
-        const CalendarDate end = dateAt(zone, spec.tasks[0].endDay + 3, kEndOfDay);
+        const GeneratedProject shape = chainProject(400);
+        Side fast = buildSide(shape, nullptr, SideKind::Fast);
+        Side reference = buildSide(shape, nullptr, SideKind::Reference);
+        const QTimeZone zone(shape.zone);
+        const CalendarDate end = dateAt(zone, shape.tasks[0].endDay + 3, kEndOfDay);
         fast.tasks[0]->setEndDate(end);
         reference.tasks[0]->setEndDate(end);
         const QString difference = compareSides(fast, reference);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
-        QVERIFY(fast.tasks.back()->taskEndDate() > dateAt(zone, spec.tasks.back().endDay, 0));
+        QVERIFY(fast.tasks.back()->taskEndDate() > dateAt(zone, shape.tasks.back().endDay, 0));
         QCOMPARE(fast.calendar->rulerViewEndDate(),
                  fast.tasks.back()->taskEndDate().addDays(1).withTime(23, 59, 59));
     }
@@ -268,22 +268,22 @@ private Q_SLOTS:
         QFETCH(QList<int>, levels);
         QFETCH(QList<int>, earliestDays);
 
-        ProjectSpec spec;
+        GeneratedProject shape;
         const qint64 monday = KPWorkingDays::dayNumber(2024, 6, 3);
         for (int i = 0; i < 3; ++i) {
-            TaskSpec t;
+            GeneratedTask t;
             t.beginDay = monday;
             t.duration = 1;
             t.endDay = monday + 1;
-            spec.tasks.push_back(t);
+            shape.tasks.push_back(t);
         }
         for (const auto &[from, to] : links)
-            spec.links.push_back({from, to, false});
-        spec.beginDay = monday;
-        spec.endDay = monday + 25;
-        spec.rulerEndDay = monday + 30;
+            shape.links.push_back({from, to, false});
+        shape.beginDay = monday;
+        shape.endDay = monday + 25;
+        shape.rulerEndDay = monday + 30;
 
-        Side literal = buildSide(spec, nullptr, SideKind::LiteralPasses);
+        Side literal = buildSide(shape, nullptr, SideKind::LiteralPasses);
         int levelPasses = 0;
         int forwardPasses = 0;
         int backwardPasses = 0;
@@ -298,15 +298,15 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             QCOMPARE(literal.tasks[size_t(i)]->pertLevel(), boundedLevels[i]);
 
-        Side fast = buildSide(spec, nullptr, SideKind::Fast);
+        Side fast = buildSide(shape, nullptr, SideKind::Fast);
         scheduleSide(fast, SideKind::Fast);
-        const QTimeZone zone(spec.zone);
+        const QTimeZone zone(shape.zone);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(fast.tasks[size_t(i)]->pertLevel(), levels[i]);
             QCOMPARE(fast.tasks[size_t(i)]->earliestDate(),
                      dateAt(zone, monday + earliestDays[i], 0));
         }
-        Side reference = buildSide(spec, nullptr, SideKind::Reference);
+        Side reference = buildSide(shape, nullptr, SideKind::Reference);
         scheduleSide(reference, SideKind::Reference);
         const QString difference = compareSides(fast, reference);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
