@@ -12,8 +12,10 @@
 // the zone four times for every date: the zone's offset is sampled once per
 // day (at noon UTC), and a day whose neighbours two days either side share
 // one offset takes it as it is. Near an offset change the answer is worked
-// out the long way, so it stays exact. (Sampling rather than the zone's list
-// of transitions: that list ends in 2038 with some zone back-ends.)
+// out the long way, so it stays exact, short of an offset that changes and
+// changes back between two noons, which no zone does. (Sampling rather than
+// the zone's list of transitions: Qt's list stops in 2038 for zones whose
+// later years come from a rule.)
 //
 // Days are local Julian day numbers (CalendarDate::localDayNumber), times of
 // day seconds after midnight.
