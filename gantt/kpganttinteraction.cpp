@@ -1,14 +1,17 @@
 #include "gantt/kpganttinteraction.h"
 
 #include "gantt/kpprojectview.h"
+#include "gantt/kptaskmenus.h"
 #include "model/kpproject.h"
 #include "model/kpscheduler.h"
+#include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 #include "scheduling/kpganttlayout.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -783,5 +786,41 @@ void KPGanttInteraction::contextMenu(const QPoint &pos, const QPoint &globalPos)
         m_view->setSelectedRow(row);
         Q_EMIT rowSelected(row);
     }
+    m_menuRow = row;
     Q_EMIT contextMenuRequested(globalPos);
+    if (!m_showsMenus)
+        return;
+    if (QMenu *menu = menuForSelectedObject(m_view)) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(globalPos);
+    }
+}
+
+QMenu *KPGanttInteraction::menuForSelectedObject(QWidget *parent)
+{
+    KPProject *p = project();
+    if (!p)
+        return nullptr;
+    const KPSelectedObject selected = p->selectedObject();
+    auto remove = [this] { Q_EMIT deleteRequested(); };
+    if (const auto *task = std::get_if<KPTaskPtr>(&selected)) {
+        std::weak_ptr<KPTask> weak = *task;
+        QPointer<KPGanttInteraction> self(this);
+        const int row = m_menuRow;
+        return KPTaskMenus::taskMenu(
+            *task,
+            [self, weak, row] {
+                if (const KPTaskPtr t = weak.lock(); t && self)
+                    self->startNameEditing(t, row);
+            },
+            remove, parent);
+    }
+    if (const auto *dependency = std::get_if<KPDependencyPtr>(&selected)) {
+        const QVariantList styles =
+            m_view->preferences()
+                ? m_view->preferences()->objectForKey(QStringLiteral("links Styles")).toList()
+                : QVariantList();
+        return KPTaskMenus::linkMenu(*dependency, styles, remove, parent);
+    }
+    return nullptr;
 }

@@ -12,6 +12,7 @@
 class KPProject;
 class KPProjectView;
 class QLineEdit;
+class QMenu;
 class QMouseEvent;
 class QKeyEvent;
 
@@ -61,6 +62,11 @@ public:
     bool isEditingName() const { return m_nameField != nullptr; }
     // Ends in-place name editing without changing the name.
     void removeTextFields();
+
+    // The context menu for the selection (a task or a link); none otherwise.
+    // The caller owns it. A right click pops it up unless setShowsMenus(false).
+    QMenu *menuForSelectedObject(QWidget *parent = nullptr);
+    void setShowsMenus(bool on) { m_showsMenus = on; }
 
     // The texts of the selection panel.
     static QString selectionText(const KPTaskList &selection);
@@ -133,6 +139,8 @@ private:
     bool m_hasHidTaskInspector = false;
     QLineEdit *m_nameField = nullptr;
     KPTaskPtr m_nameTask;
+    bool m_showsMenus = true;
+    int m_menuRow = -1;
 
     // The gesture in progress.
     Gesture m_gesture = Gesture::None;

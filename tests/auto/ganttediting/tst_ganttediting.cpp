@@ -5,7 +5,10 @@
 #include "scheduling/kpcalendar.h"
 #include "scheduling/kpdependencyscheduler.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +147,8 @@ private Q_SLOTS:
     void arrowKeys();
     void renameInPlace();
     void onePerGesture();
+    void moveSeveral();
+    void contextMenus();
 };
 
 void TestGanttEditing::hitTestPrefersLinks()
@@ -504,6 +509,94 @@ void TestGanttEditing::onePerGesture()
     chart.drag(end, {end + QPoint(30, 0), end + QPoint(60, 0), end + QPoint(90, 0)});
     QCOMPARE(task->duration(), 5);
     QCOMPARE(modified.count(), 2);
+}
+
+void TestGanttEditing::moveSeveral()
+{
+    Chart chart;
+    auto a = chart.addTask(QStringLiteral("A"), day(3, 20), 2, 0);
+    auto b = chart.addTask(QStringLiteral("B"), day(3, 26), 3, 1);
+    auto c = chart.addTask(QStringLiteral("C"), day(3, 20), 2, 2);
+    QTest::mouseClick(chart.view.get(), Qt::LeftButton, Qt::NoModifier, chart.centre(a));
+    QTest::mouseClick(chart.view.get(), Qt::LeftButton, Qt::ShiftModifier, chart.centre(b));
+    QSignalSpy modified(chart.project.get(), &KPProject::projectModified);
+    const QPoint press = chart.centre(b);
+    chart.drag(press, {press + QPoint(40, 0), press + QPoint(80, 0)});
+    QCOMPARE(a->taskBeginDate(), day(3, 22));
+    QCOMPARE(b->taskBeginDate(), day(3, 28));
+    QCOMPARE(b->duration(), 2);
+    QCOMPARE(c->taskBeginDate(), day(3, 20));
+    QCOMPARE(modified.count(), 1);
+    QCOMPARE(chart.editing->selectedTasks(), (KPTaskList{a, b}));
+
+    // A click without a drag on one of them selects it alone.
+    QTest::mouseClick(chart.view.get(), Qt::LeftButton, Qt::NoModifier, chart.centre(a));
+    QCOMPARE(chart.editing->selectedTasks(), KPTaskList{a});
+    QVERIFY(!b->isSelected());
+    QCOMPARE(modified.count(), 1);
+
+    // A locked task among them holds them all.
+    QTest::mouseClick(chart.view.get(), Qt::LeftButton, Qt::ShiftModifier, chart.centre(c));
+    c->setLocked(true);
+    const QPoint onA = chart.centre(a);
+    chart.drag(onA, {onA + QPoint(80, 0)});
+    QCOMPARE(a->taskBeginDate(), day(3, 22));
+    QCOMPARE(c->taskBeginDate(), day(3, 20));
+}
+
+void TestGanttEditing::contextMenus()
+{
+    Chart chart;
+    chart.prefs->setObject(
+        QStringLiteral("links Styles"),
+        QVariantList{
+            QVariantMap{{QStringLiteral("Name"), QStringLiteral("Red")}, {QStringLiteral("id"), 7}},
+            QVariantMap{{QStringLiteral("Name"), QStringLiteral("Blue")},
+                        {QStringLiteral("id"), 9}}});
+    chart.editing->setShowsMenus(false);
+    auto a = chart.addTask(QStringLiteral("A"), day(3, 19), 2, 0);
+    auto b = chart.addTask(QStringLiteral("B"), day(3, 22), 2, 1);
+    auto link = KPDependency::create(a, b, chart.people.at(0), chart.people.at(1));
+    QVERIFY(chart.project->addDependencyToProject(link));
+    link->setStyleFast(9);
+    chart.view->refreshView();
+    chart.view->ensureLayout();
+    QSignalSpy asked(chart.editing, &KPGanttInteraction::contextMenuRequested);
+
+    const KPPoint start = chart.view->ganttLayout().links().first().start;
+    const QPoint linkPoint = QPointF(start.x, start.y).toPoint();
+    QContextMenuEvent onLink(QContextMenuEvent::Mouse, linkPoint,
+                             chart.view->mapToGlobal(linkPoint));
+    QApplication::sendEvent(chart.view.get(), &onLink);
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(link->isSelected());
+    std::unique_ptr<QMenu> menu(chart.editing->menuForSelectedObject());
+    QVERIFY(menu);
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.at(2)->text(), QStringLiteral("Red"));
+    QVERIFY(!actions.at(2)->isChecked());
+    QVERIFY(actions.at(3)->isChecked());
+    QSignalSpy modified(chart.project.get(), &KPProject::projectModified);
+    actions.at(2)->trigger();
+    QCOMPARE(link->style(), 7);
+    QCOMPARE(modified.count(), 1);
+
+    QContextMenuEvent onTask(QContextMenuEvent::Mouse, chart.centre(b),
+                             chart.view->mapToGlobal(chart.centre(b)));
+    QApplication::sendEvent(chart.view.get(), &onTask);
+    QVERIFY(b->isSelected());
+    QVERIFY(!link->isSelected());
+    menu.reset(chart.editing->menuForSelectedObject());
+    QVERIFY(menu);
+    QSignalSpy deleting(chart.editing, &KPGanttInteraction::deleteRequested);
+    menu->actions().last()->trigger();
+    QCOMPARE(deleting.count(), 1);
+
+    // A locked project has no menu.
+    chart.project->setLocked(true);
+    QApplication::sendEvent(chart.view.get(), &onTask);
+    QCOMPARE(asked.count(), 2);
 }
 
 QTEST_MAIN(TestGanttEditing)

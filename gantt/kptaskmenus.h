@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/kpdependency.h"
+#include "model/kptask.h"
+
+#include <QVariantList>
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+// The chart's context menus for a selected task or link. The caller owns
+// the menu and says what deleting and renaming do.
+class KPTaskMenus
+{
+public:
+    // "Rename", "Locked" (checked when locked), then "Delete".
+    static QMenu *taskMenu(const KPTaskPtr &task, const std::function<void()> &rename,
+                           const std::function<void()> &remove, QWidget *parent = nullptr);
+    // "Delete Link", "Default Style", then one entry per link style of the
+    // list (the "Name" of each, by "id"), the link's own style checked;
+    // choosing one sets the link's style.
+    static QMenu *linkMenu(const KPDependencyPtr &dependency, const QVariantList &linkStyles,
+                           const std::function<void()> &remove, QWidget *parent = nullptr);
+};
