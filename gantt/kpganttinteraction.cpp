@@ -46,6 +46,11 @@ KPGanttInteraction::~KPGanttInteraction()
         m_gestureProject->resumeSnapshots();
 }
 
+void KPGanttInteraction::setFusion(KPProject *fusion)
+{
+    m_fusion = fusion;
+}
+
 KPProject *KPGanttInteraction::project() const
 {
     return m_view->project();

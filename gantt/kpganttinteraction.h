@@ -47,7 +47,7 @@ public:
 
     // The global project new tasks and links are also added to (may be none);
     // while it is displayed the chart is not editable.
-    void setFusion(KPProject *fusion) { m_fusion = fusion; }
+    void setFusion(KPProject *fusion);
     void setGlobalProjectDisplayed(bool on) { m_globalProjectDisplayed = on; }
 
     // The link, else the bar, under a point: links first, then bars, each in

@@ -1,5 +1,6 @@
 #include "gantt/kpganttview.h"
 
+#include "gantt/kpganttinteraction.h"
 #include "gantt/kpprojectview.h"
 #include "gantt/kprulerview.h"
 #include "scheduling/kpcalendar.h"
@@ -18,6 +19,7 @@ KPGanttView::KPGanttView(KPCalendar *calendar, Preferences *prefs, QWidget *pare
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_chart = new KPProjectView(calendar, prefs);
     setWidget(m_chart);
+    m_interaction = new KPGanttInteraction(m_chart);
     m_ruler = new KPRulerView(calendar, prefs, this);
     setViewportMargins(0, m_rulerHeight, 0, 0);
     viewport()->installEventFilter(this);

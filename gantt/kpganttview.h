@@ -3,6 +3,7 @@
 #include <QScrollArea>
 
 class KPCalendar;
+class KPGanttInteraction;
 class KPProject;
 class KPProjectView;
 class KPRulerView;
@@ -27,6 +28,8 @@ public:
 
     KPRulerView *rulerView() const { return m_ruler; }
     KPProjectView *projectView() const { return m_chart; }
+    // Mouse and keyboard editing on the chart.
+    KPGanttInteraction *interaction() const { return m_interaction; }
 
     // Gives the project to the ruler and the chart.
     void setProject(KPProject *project);
@@ -59,6 +62,7 @@ private:
 
     KPRulerView *m_ruler = nullptr;
     KPProjectView *m_chart = nullptr;
+    KPGanttInteraction *m_interaction = nullptr;
     QWidget *m_emptyView = nullptr;
     int m_rulerHeight = kDefaultRulerHeight;
 };
