@@ -484,7 +484,8 @@ void tst_ProjectFile::benignGapsAreRepaired()
                                      .object();
     const ArchiveObjectPtr rootGroup = top->items()[0].object();
     const ArchiveObjectPtr team = rootGroup->value(u"Childs").object()->items()[1].object();
-    team->value(u"Childs").object()->appendItem(ArchiveValue(team));
+    const ArchiveObjectPtr teamMembers = team->value(u"Childs").object();
+    teamMembers->appendItem(ArchiveValue(team));
     const ArchiveObjectPtr van = rootGroup->value(u"Childs").object()->items()[2].object();
     van->insert(QStringLiteral("Icon"),
                 ArchiveValue::image(
@@ -493,6 +494,7 @@ void tst_ProjectFile::benignGapsAreRepaired()
     KPProjectFile::ReadOptions options;
     options.services.iconProvider = &icons;
     KPProjectFile::ReadResult read = readKeyed(ArchiveValue(root), options);
+    teamMembers->items().removeLast(); // no cycle left behind to leak
     QVERIFY2(read.ok(), qPrintable(read.error));
     QVERIFY(read.repairs.size() >= 6);
     KPProject &p = *read.project;
