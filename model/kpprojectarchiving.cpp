@@ -88,6 +88,12 @@ const QByteArray kPointType = QByteArrayLiteral("{_NSPoint=ff}");
 // ---------------------------------------------------------------------------
 // Writing
 
+// The class chain of one of our classes.
+QList<ArchiveClass> chainOf(const char16_t *className)
+{
+    return {{QString::fromUtf16(className), 0}, {QStringLiteral("NSObject"), 0}};
+}
+
 class ProjectEncoder
 {
 public:
@@ -102,6 +108,12 @@ private:
     ArchiveObjectPtr dependency(const KPDependency &dependency);
     ArchiveObjectPtr alert(const KPAlert &alert);
 
+    // One shared class chain per class for all its objects.
+    const QList<ArchiveClass> m_projectChain = chainOf(kProjectClass);
+    const QList<ArchiveClass> m_taskChain = chainOf(kTaskClass);
+    const QList<ArchiveClass> m_dependencyChain = chainOf(kDependencyClass);
+    const QList<ArchiveClass> m_alertChain = chainOf(kAlertClass);
+    const QList<ArchiveClass> m_rectChain = chainOf(kRectClass);
     KPRessourceEncoder m_records;
     QHash<const KPTask *, ArchiveObjectPtr> m_tasks;
     // Equal immutable values are stored once.
@@ -162,7 +174,7 @@ ArchiveValue ProjectEncoder::strings(const QStringList &list)
 
 ArchiveObjectPtr ProjectEncoder::task(const KPTask &task)
 {
-    ArchiveObjectPtr o = ArchiveObject::makeCustom(QString::fromUtf16(kTaskClass));
+    ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_taskChain);
     o->setField(kTaskBegin, date(task.taskBeginDate()));
     o->setField(kTaskEnd, date(task.taskEndDate()));
     o->setField(kTaskRessources, m_records.encodeList(task.taskRessources()));
@@ -172,7 +184,7 @@ ArchiveObjectPtr ProjectEncoder::task(const KPTask &task)
     o->setField(kTaskPositions, ArchiveValue(positions));
     ArchiveObjectPtr rects = ArchiveObject::makeArray(true);
     for (const NSRectObject &r : task.taskRects()) {
-        ArchiveObjectPtr rect = ArchiveObject::makeCustom(QString::fromUtf16(kRectClass));
+        ArchiveObjectPtr rect = ArchiveObject::make(ArchiveObject::Kind::Custom, m_rectChain);
         const KPRect k = r.rect();
         rect->setField(kRectStruct, ArchiveValue::rect(QRectF(k.x, k.y, k.width, k.height)));
         rects->appendItem(ArchiveValue(rect));
@@ -195,7 +207,7 @@ ArchiveObjectPtr ProjectEncoder::task(const KPTask &task)
 
 ArchiveObjectPtr ProjectEncoder::dependency(const KPDependency &dependency)
 {
-    ArchiveObjectPtr o = ArchiveObject::makeCustom(QString::fromUtf16(kDependencyClass));
+    ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_dependencyChain);
     o->setField(kPreceding,
                 ArchiveValue(m_tasks.value(dependency.dependencyPrecedingTask().get())));
     o->setField(kFollowing,
@@ -210,7 +222,7 @@ ArchiveObjectPtr ProjectEncoder::dependency(const KPDependency &dependency)
 
 ArchiveObjectPtr ProjectEncoder::alert(const KPAlert &alert)
 {
-    ArchiveObjectPtr o = ArchiveObject::makeCustom(QString::fromUtf16(kAlertClass));
+    ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_alertChain);
     o->setField(kAlertName, ArchiveValue::string(alert.alertName(), true));
     o->setField(kAlertComment, ArchiveValue::string(alert.alertComment(), true));
     o->setField(kAlertStart, date(alert.alertStartHour()));
@@ -220,7 +232,7 @@ ArchiveObjectPtr ProjectEncoder::alert(const KPAlert &alert)
 
 ArchiveValue ProjectEncoder::encode(const KPProject &project)
 {
-    ArchiveObjectPtr o = ArchiveObject::makeCustom(QString::fromUtf16(kProjectClass));
+    ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_projectChain);
     o->setField(kSaveName, ArchiveValue::string(project.saveName(), true));
     o->setField(kProjectName, ArchiveValue::string(project.projectName(), true));
     o->setField(kProjectComment, ArchiveValue::string(project.projectComment(), true));

@@ -150,6 +150,7 @@ int main(int argc, char **argv)
     // Saving, and its two halves.
     const double graphMs = medianMs(runs, [&] { (void)KPProjectArchiving::encode(*project); });
     const ArchiveValue graph = KPProjectArchiving::encode(*project);
+    const double peakGraph = peakMegabytes();
     const double plistMs = medianMs(runs, [&] { (void)KeyedArchiver::archive(graph); });
     bool saved = true;
     const double saveMs =
@@ -217,8 +218,8 @@ int main(int argc, char **argv)
     } else {
         std::printf("python3 plistlib     (python3 not installed)\n");
     }
-    std::printf("peak RSS             %8.1f MiB built, %.1f MiB after saving, %.1f MiB after "
-                "reading\n",
-                peakBuilt, peakSaved, peakRead);
+    std::printf("peak RSS             %8.1f MiB built, %.1f MiB with the archived-object graph, "
+                "%.1f MiB after saving, %.1f MiB after reading\n",
+                peakBuilt, peakGraph, peakSaved, peakRead);
     return 0;
 }
