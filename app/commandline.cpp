@@ -221,7 +221,7 @@ private:
         return KPCommandLine::kFileError;
     }
     void warn(const QString &text) { writeLine(m_err, kProgram + u": " + text); }
-    FileResult write(const KPProject &project, const QString &path);
+    FileResult write(KPProject &project, const QString &path);
 
     QIODevice &m_in;
     QIODevice &m_out;
@@ -318,10 +318,13 @@ Session::Loaded Session::load(const QString &path)
     return loaded;
 }
 
-FileResult Session::write(const KPProject &project, const QString &path)
+FileResult Session::write(KPProject &project, const QString &path)
 {
-    if (QFileInfo(path).suffix().toLower() == u"kpp")
+    if (QFileInfo(path).suffix().toLower() == u"kpp") {
+        // As "Save As" does: the file knows where it lives.
+        project.setSaveName(QFileInfo(path).absoluteFilePath());
         return KPProjectFile::write(project, path);
+    }
     KPExportOptions options;
     options.dateFormat = m_prefs.stringForKey(QStringLiteral("user default date format"));
     options.mspdi.workingDays = m_calendar.workingDays();
@@ -356,7 +359,7 @@ int Session::convert(const QString &in, const QString &out)
     const QString folder = QFileInfo(out).absolutePath();
     const QString extension = QFileInfo(out).suffix();
     for (size_t i = 1; i < loaded.projects.size(); ++i) {
-        const KPProject &project = *loaded.projects[i];
+        KPProject &project = *loaded.projects[i];
         const QString name = importclass::safeFileName(project.projectName());
         const QDir dir(folder);
         QString path = dir.filePath(name + u'.' + extension);

@@ -324,8 +324,8 @@ void tst_CommandLine::convertsByExtension()
         fixture::RichProject rich = fixture::makeRichProject();
         const KPProjectFile::ReadResult read = KPProjectFile::read(path(output));
         QVERIFY(read.ok());
-        // The copy knows where it was read from, nothing else changes.
-        rich.project->setSaveName(file);
+        // The copy knows where it lives, nothing else changes.
+        rich.project->setSaveName(path(output));
         fixture::compareProjects(*rich.project, *read.project);
     }
 }
