@@ -47,6 +47,130 @@ void setDashes(QPen &pen, qreal on, qreal off)
 // Outlines and names reach a little past a bar's rectangle.
 constexpr qreal kBarMargin = 8.0;
 
+// Vertical dashes of 2 points on, 2 off from the top of the view, as a
+// tiled brush: filling the part of a line being drawn costs nothing for the
+// part that is not.
+const QBrush &verticalDashes()
+{
+    static const QBrush brush = []() {
+        QImage tile(1, 4, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        tile.setPixelColor(0, 0, black(20));
+        tile.setPixelColor(0, 1, black(20));
+        return QBrush(tile);
+    }();
+    return brush;
+}
+
+void fillDashedVerticalLine(QPainter &painter, qreal x, qreal top, qreal bottom)
+{
+    if (bottom <= top)
+        return;
+    painter.fillRect(QRectF(std::floor(x), std::floor(top), 1, std::ceil(bottom - std::floor(top))),
+                     verticalDashes());
+}
+
+// Liang-Barsky: the part [t0, t1] of a-b inside r; false when none.
+bool clipSegment(const QPointF &a, const QPointF &b, const QRectF &r, qreal *t0, qreal *t1)
+{
+    qreal lo = 0.0;
+    qreal hi = 1.0;
+    const qreal dx = b.x() - a.x();
+    const qreal dy = b.y() - a.y();
+    const qreal p[4] = {-dx, dx, -dy, dy};
+    const qreal q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const qreal t = q[i] / p[i];
+        if (p[i] < 0.0)
+            lo = std::max(lo, t);
+        else
+            hi = std::min(hi, t);
+        if (lo > hi)
+            return false;
+    }
+    *t0 = lo;
+    *t1 = hi;
+    return true;
+}
+
+// Strokes the part of one open polyline that lies in `clip`, each piece with
+// the dash phase it has when the whole polyline is stroked: a long link costs
+// what its visible part costs, and repainting any area gives the same pixels.
+void strokeClipped(QPainter &painter, const QPolygonF &points, const QRectF &clip, QPen pen)
+{
+    const bool dashed = pen.style() == Qt::CustomDashLine;
+    const qreal width = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    QPolygonF run;
+    qreal runStart = 0.0;
+    auto flush = [&]() {
+        if (run.size() >= 2) {
+            if (dashed)
+                pen.setDashOffset(runStart / width);
+            painter.setPen(pen);
+            painter.drawPolyline(run);
+        }
+        run.clear();
+    };
+    qreal along = 0.0;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a = points[i];
+        const QPointF b = points[i + 1];
+        const qreal length = QLineF(a, b).length();
+        qreal t0 = 0.0;
+        qreal t1 = 1.0;
+        if (!clipSegment(a, b, clip, &t0, &t1)) {
+            flush();
+            along += length;
+            continue;
+        }
+        const QPointF p0 = a + t0 * (b - a);
+        const QPointF p1 = a + t1 * (b - a);
+        if (!run.isEmpty() && t0 == 0.0) {
+            run << p1;
+        } else {
+            flush();
+            runStart = along + t0 * length;
+            run << p0 << p1;
+        }
+        if (t1 < 1.0)
+            flush();
+        along += length;
+    }
+    flush();
+}
+
+// A link as open polylines: one per straight segment, curves flattened.
+QList<QPolygonF> polylinesOf(const KPLinkPath &path)
+{
+    QList<QPolygonF> lines;
+    for (const KPPathSegment &segment : path.segments()) {
+        QPolygonF line;
+        if (segment.kind == KPPathSegment::Line) {
+            line << toQPoint(segment.from) << toQPoint(segment.to);
+        } else {
+            const QPointF p0 = toQPoint(segment.from);
+            const QPointF c1 = toQPoint(segment.control1);
+            const QPointF c2 = toQPoint(segment.control2);
+            const QPointF p1 = toQPoint(segment.to);
+            const qreal hull =
+                QLineF(p0, c1).length() + QLineF(c1, c2).length() + QLineF(c2, p1).length();
+            const int steps = std::clamp(int(hull / 6.0), 8, 512);
+            for (int i = 0; i <= steps; ++i) {
+                const qreal t = qreal(i) / steps;
+                const qreal u = 1.0 - t;
+                line << u * u * u * p0 + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * p1;
+            }
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
 } // namespace
 
 KPGanttPainter::KPGanttPainter(const KPProject &project, const KPCalendar &calendar,
@@ -147,13 +271,11 @@ void KPGanttPainter::paintYearLines(QPainter &painter, const QRectF &D)
 {
     if (m_options.rulerViewMode != KPRulerView::OneYear)
         return;
-    QPen pen(black(20), 1);
-    setDashes(pen, 2, 2);
-    painter.setPen(pen);
     const qreal width = m_options.viewSize.width();
     for (int i = 1; i <= 11; ++i) {
         const qreal x = i * width / 12;
-        painter.drawLine(QPointF(x, 0), QPointF(x, D.bottom()));
+        if (D.left() <= x + 1 && x - 1 <= D.right())
+            fillDashedVerticalLine(painter, x, D.top(), D.bottom());
     }
 }
 
@@ -175,17 +297,11 @@ void KPGanttPainter::paintDayGrid(QPainter &painter, const QRectF &D, bool lines
     const QColor shade(0, 0, 0, qBound(0, int(alpha * 255 + 0.5), 255));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(black(20), 1);
-    setDashes(pen, 2, 2);
-    // The dashes run from the top of the view: start on a whole pattern.
-    const qreal top = std::max<qreal>(0, std::floor(D.top() / 4) * 4);
     CalendarDate d = first;
     for (int guard = 0; d <= last && guard < 100000; ++guard) {
         const qreal x = m_calendar.positionForDate(d);
-        if (lines && D.left() < x && x < D.right()) {
-            painter.setPen(pen);
-            painter.drawLine(QPointF(x, top), QPointF(x, D.bottom()));
-        }
+        if (lines && D.left() < x && x < D.right())
+            fillDashedVerticalLine(painter, x, D.top(), D.bottom());
         const CalendarDate next = d.addDays(1);
         if (shading && !working.isWorkingDay(next.localDayNumber())) {
             const QRectF closed(m_calendar.positionForDate(next), 0, m_ppd, Hv);
@@ -482,27 +598,38 @@ void KPGanttPainter::paintLinks(QPainter &painter, const QRectF &D)
         if (!meets(toQRect(link.bounds), D))
             continue;
         const KPDependency &dependency = *link.dependency;
-        const QPainterPath path = KPBezierPath::fromLinkPath(link.path);
         QColor color;
         if (link.style)
             color =
                 dependency.isPartOfCriticalPath() ? QColor(Qt::red) : toQColor(link.style->color);
         else
             color = dependency.isPartOfCriticalPath() ? QColor(Qt::red) : QColor(Qt::black);
-        QPen pen(color, link.lineWidth > 0 ? link.lineWidth : 0);
+        const bool dashed = link.style && link.style->dashed;
+        // Qt's thin-line path measures dashes along the main axis; a hair
+        // wider keeps them along the line, where the clipped pieces put them.
+        const qreal width =
+            dashed ? std::max<qreal>(link.lineWidth, 1.001) : std::max<qreal>(link.lineWidth, 0);
+        QPen pen(color, width);
         pen.setCapStyle(Qt::FlatCap);
-        if (link.style && link.style->dashed)
+        pen.setJoinStyle(Qt::MiterJoin);
+        if (dashed)
             setDashes(pen, 5, 5);
-        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
+        const qreal margin = std::max<qreal>(link.lineWidth, 1.0) + 2.0;
+        const QRectF clip = m_options.isPrinting
+                                ? toQRect(link.bounds).adjusted(-margin, -margin, margin, margin)
+                                : D.adjusted(-margin, -margin, margin, margin);
+        for (const QPolygonF &line : polylinesOf(link.path))
+            strokeClipped(painter, line, clip, pen);
         if (!link.arrow.isEmpty()) {
             QPolygonF head;
             for (const KPPoint &p : link.arrow)
                 head << toQPoint(p);
-            painter.setPen(QPen(color, 1));
-            painter.setBrush(color);
-            painter.drawPolygon(head);
+            if (meets(head.boundingRect().adjusted(-1, -1, 1, 1), D)) {
+                painter.setPen(QPen(color, 1));
+                painter.setBrush(color);
+                painter.drawPolygon(head);
+            }
         }
     }
 }

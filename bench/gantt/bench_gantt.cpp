@@ -1,0 +1,295 @@
+// The Gantt chart on a large generated project (10,000 tasks over 300
+// resources in 10 groups, 3,000 links, each to a task that begins within
+// three weeks, most in the same group):
+//  - layout: the pairwise rule of the first version (every pair of tasks of a
+//    resource, level by level; every row top summed again from the sub-rows
+//    of the rows above it, for every bar) against ours (one pass per
+//    resource, row tops as running sums), answers checked equal;
+//  - one redraw of a 1600 x 1000 visible area into an image, at two scales,
+//    and of a 40-point strip (what one scroll step exposes);
+//  - the ruler over the same width.
+// The reference's per-draw cost is measured on a sample of bars and scaled
+// to all of them (running it whole takes a quarter of an hour). Times are the
+// thread's CPU time, medians of several runs.
+//
+// bench_gantt [--dump DIR] writes pictures of the chart with its ruler.
+
+#include "ganttfixture.h"
+#include "referencelayout.h"
+
+#include "gantt/kpganttview.h"
+#include "gantt/kpprojectview.h"
+#include "gantt/kprulerview.h"
+#include "model/kpdefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// CPU time of this thread: the machine may be busy with other work, which
+// wall-clock time would count.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Median CPU time of n runs, in milliseconds.
+double median(int n, const std::function<void()> &call)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < n; ++i) {
+        const double t0 = cpuMs();
+        call();
+        samples.push_back(cpuMs() - t0);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+struct Generated
+{
+    KPGanttRowList rows;
+    int bars = 0;
+};
+
+Generated generate(GanttFixture &f, int taskCount, int resourceCount, int groupCount, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    KPRessourceList resources;
+    for (int g = 0; g < groupCount; ++g) {
+        const auto group = f.addGroup(QStringLiteral("Team %1").arg(g + 1));
+        for (int i = 0; i < resourceCount / groupCount; ++i)
+            resources.append(
+                f.addResource(QStringLiteral("Person %1").arg(resources.size() + 1), group));
+    }
+    KPTaskList tasks;
+    tasks.reserve(taskCount);
+    const CalendarDate start = GanttFixture::day(2007, 1, 1);
+    for (int i = 0; i < taskCount; ++i) {
+        const CalendarDate first = start.addDays(random.bounded(0, 350));
+        KPRessourceList on{resources[random.bounded(int(resources.size()))]};
+        if (random.bounded(10) == 0)
+            on.append(resources[random.bounded(int(resources.size()))]);
+        const bool milestone = random.bounded(20) == 0;
+        auto task = KPTask::create(QStringLiteral("Task %1").arg(i + 1));
+        task->setType(milestone ? KPTask::MilestoneType : KPTask::TaskType);
+        task->storeBeginDate(first);
+        const int days = milestone ? 0 : random.bounded(0, 12);
+        task->setDuration(days);
+        task->storeEndDate(milestone ? first.addDays(-1).withTime(23, 59, 0)
+                                     : first.addDays(days).withTime(23, 59, 0));
+        task->setCompletion(random.bounded(3) == 0 ? random.bounded(0, 101) : 0);
+        for (const auto &record : on)
+            task->addRessource(record, 0);
+        tasks.append(task);
+    }
+    f.project->setProjectTasks(tasks);
+    // Links as plans have them: to a task that begins within three weeks of
+    // the end of the first, most often in the same team.
+    QList<int> byBegin(taskCount);
+    std::iota(byBegin.begin(), byBegin.end(), 0);
+    std::sort(byBegin.begin(), byBegin.end(),
+              [&](int a, int b) { return tasks[a]->taskBeginDate() < tasks[b]->taskBeginDate(); });
+    QList<CalendarDate> begins;
+    for (int i : byBegin)
+        begins.append(tasks[i]->taskBeginDate());
+    auto teamOf = [&](const KPTaskPtr &task) {
+        return resources.indexOf(task->taskRessources().first()) / (resourceCount / groupCount);
+    };
+    KPDependencyList links;
+    const QVariantList linkStyles = f.prefs->arrayForKey(QStringLiteral("links Styles"));
+    while (links.size() < taskCount * 3 / 10) {
+        const KPTaskPtr &a = tasks[random.bounded(taskCount)];
+        const CalendarDate from = a->taskEndDate().addDays(1).withTime(0, 0, 0);
+        const auto lo = std::lower_bound(begins.begin(), begins.end(), from) - begins.begin();
+        const auto hi =
+            std::upper_bound(begins.begin(), begins.end(), from.addDays(21)) - begins.begin();
+        if (hi <= lo)
+            continue;
+        KPTaskPtr b;
+        for (int attempt = 0; attempt < 8 && !b; ++attempt) {
+            const KPTaskPtr &candidate =
+                tasks[byBegin[int(random.bounded(qint64(lo), qint64(hi)))]];
+            if (attempt == 7 || teamOf(candidate) == teamOf(a) || random.bounded(10) < 2)
+                b = candidate;
+        }
+        auto link =
+            KPDependency::create(a, b, a->taskRessources().first(), b->taskRessources().first());
+        if (!linkStyles.isEmpty() && random.bounded(2))
+            link->setStyleFast(
+                linkStyles[random.bounded(int(linkStyles.size()))].toMap().value("id").toInt());
+        links.append(link);
+    }
+    f.project->setProjectDependencies(links);
+    Generated g;
+    g.rows = f.rows();
+    for (const KPTaskPtr &task : tasks)
+        g.bars += int(task->taskRessources().size());
+    return g;
+}
+
+void setUpPreferences(GanttFixture &f)
+{
+    int n = 0;
+    const auto random = [&n]() { return (n++ * 7919) % 30000; };
+    f.prefs->setObject(QStringLiteral("actions Styles"), KPDefaults::defaultActionStyles(random));
+    f.prefs->setObject(QStringLiteral("links Styles"), KPDefaults::defaultLinkStyles(random));
+    f.prefs->setColor(QStringLiteral("task color"), KPColor{1.0, 0.85, 0.3, 1.0});
+    f.prefs->setObject(QStringLiteral("active days"), QVariantList{0, 1, 1, 1, 1, 1, 0});
+    f.calendar->reloadActiveDays();
+}
+
+// The Part-by-Part cost of one draw with the pairwise rule: every bar asks
+// for its row top, which recomputes the sub-rows of every row above.
+double referenceDrawLayout(GanttFixture &f, const KPGanttRowList &rows, int sample, int *measured)
+{
+    QRandomGenerator random(99);
+    QHash<const KPRessourceRecord *, int> rowOf;
+    for (int i = 0; i < int(rows.size()); ++i)
+        rowOf.insert(rows[i].ressource.get(), i);
+    const KPTaskList &tasks = f.project->projectTasks();
+    const double t0 = cpuMs();
+    int done = 0;
+    for (int i = 0; i < sample; ++i) {
+        const KPTaskPtr &task = tasks[random.bounded(int(tasks.size()))];
+        const int row = rowOf.value(task->taskRessources().first().get(), -1);
+        if (row < 0)
+            continue;
+        ReferenceLayout::barRect(*f.project, rows, *f.calendar, *task, row, 20.0f, 0.0f);
+        ++done;
+    }
+    *measured = done;
+    return cpuMs() - t0;
+}
+
+QImage renderArea(KPProjectView &view, const QRectF &area)
+{
+    QImage image(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    view.paint(&painter, area);
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString dumpDir;
+    const QStringList args = app.arguments();
+    if (const qsizetype i = args.indexOf(QStringLiteral("--dump")); i >= 0 && i + 1 < args.size())
+        dumpDir = args[i + 1];
+
+    GanttFixture f;
+    setUpPreferences(f);
+    const Generated g = generate(f, 10000, 300, 10, 2007);
+    f.setRange(GanttFixture::day(2007, 1, 1), GanttFixture::day(2007, 12, 31), 20.0f);
+    std::printf("project: %lld tasks, %d bars, %lld links, %lld rows\n",
+                qlonglong(f.project->projectTasks().size()), g.bars,
+                qlonglong(f.project->projectDependencies().size()), qlonglong(g.rows.size()));
+
+    // Layout ----------------------------------------------------------------
+    KPGanttLayout::Options options;
+    const KPGanttStyles styles =
+        KPGanttStyles::fromPreferenceValues(f.prefs->objectForKey(QStringLiteral("actions Styles")),
+                                            f.prefs->objectForKey(QStringLiteral("links Styles")));
+    KPGanttLayout ours;
+    const double prepare =
+        median(5, [&]() { KPGanttLayout::prepare(*f.project, *f.calendar, options); });
+    const double compute = median(5, [&]() {
+        ours = KPGanttLayout::compute(*f.project, g.rows, *f.calendar, options, styles);
+    });
+    const double apply = median(5, [&]() { ours.apply(*f.project, styles, std::nullopt); });
+
+    const double t0 = cpuMs();
+    QList<int> referenceCounts;
+    for (const KPGanttRow &row : g.rows)
+        referenceCounts.append(ReferenceLayout::numberOfRowForRessource(*f.project, row));
+    const double referenceHeader = cpuMs() - t0;
+    bool equal = true;
+    for (int i = 0; i < int(g.rows.size()); ++i)
+        equal = equal && referenceCounts[i] == ours.subRowCount(i);
+    for (const KPTaskPtr &task : f.project->projectTasks()) {
+        for (const KPRessourceRecordPtr &record : task->taskRessources())
+            equal = equal && task->subRow(record) == ours.subRow(task.get(), record.get());
+    }
+    int sampled = 0;
+    const double sampleMs = referenceDrawLayout(f, g.rows, 40, &sampled);
+    const double referenceDraw = sampleMs / std::max(1, sampled) * g.bars;
+
+    std::printf("\nlayout (10,000 tasks, 300 resources)\n");
+    std::printf("  reference, sub-rows of every row once:       %10.1f ms\n", referenceHeader);
+    std::printf("  reference, one draw's row tops (%d bars x %.1f ms, from %d sampled): %.0f ms\n",
+                g.bars, sampleMs / std::max(1, sampled), sampled, referenceDraw);
+    std::printf("  ours, prepare (end dates):                   %10.2f ms\n", prepare);
+    std::printf("  ours, compute (sub-rows, tops, bars, links): %10.2f ms\n", compute);
+    std::printf("  ours, apply (write back into the model):     %10.2f ms\n", apply);
+    std::printf("  ours, whole pass:                            %10.2f ms\n",
+                prepare + compute + apply);
+    std::printf("  same sub-rows as the reference: %s\n", equal ? "yes" : "NO");
+    std::printf("  rows: %d, total height %.0f points\n", ours.rowCount(), ours.totalHeight());
+
+    // Redraw ----------------------------------------------------------------
+    KPGanttView area(f.calendar.get(), f.prefs.get());
+    area.resize(1600 + area.verticalScrollBar()->sizeHint().width(),
+                1000 + area.rulerHeight() + area.horizontalScrollBar()->sizeHint().height());
+    area.setProject(f.project.get());
+    KPProjectView &view = *area.projectView();
+    view.setRows(g.rows);
+    area.show();
+    view.ensureLayout();
+    std::printf("\nredraw of a 1600 x 1000 area into an image\n");
+    for (float ppd : {20.0f, 4.0f}) {
+        f.calendar->setPixelsPerDay(ppd);
+        view.ensureLayout();
+        const QRectF middle(std::max(0.0, view.width() / 2.0 - 800), view.height() / 3.0, 1600,
+                            1000);
+        const double full = median(11, [&]() { renderArea(view, middle); });
+        const double strip =
+            median(21, [&]() { renderArea(view, QRectF(middle.x(), middle.y(), 1600, 40)); });
+        const double layoutPass = median(5, [&]() {
+            view.refreshView();
+            view.ensureLayout();
+        });
+        std::printf("  %4.0f points per day: full area %6.2f ms, 40-point strip %5.2f ms, "
+                    "layout pass %6.2f ms\n",
+                    ppd, full, strip, layoutPass);
+    }
+    KPRulerView &ruler = *area.rulerView();
+    f.calendar->setPixelsPerDay(20.0f);
+    const double rulerMs = median(21, [&]() {
+        QImage image(1600, ruler.height(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.translate(-2000, 0);
+        ruler.paint(&painter, QRectF(2000, 0, 1600, ruler.height()));
+    });
+    std::printf("  ruler, 1600 points at 20 points per day: %.2f ms\n", rulerMs);
+
+    if (!dumpDir.isEmpty()) {
+        QDir().mkpath(dumpDir);
+        f.calendar->setPixelsPerDay(20.0f);
+        view.ensureLayout();
+        area.scrollViewToPoint(20 * 120);
+        area.grab().save(QDir(dumpDir).filePath(QStringLiteral("gantt-20ppd.png")));
+        f.calendar->setPixelsPerDay(4.0f);
+        view.ensureLayout();
+        area.grab().save(QDir(dumpDir).filePath(QStringLiteral("gantt-4ppd.png")));
+    }
+    return equal ? 0 : 1;
+}
