@@ -1,10 +1,16 @@
 #include "app/kpcontroller.h"
 
+#include "app/kpmainwindow.h"
+#include "gantt/kpganttview.h"
 #include "model/kpdefaults.h"
+#include "model/kpproject.h"
+#include "model/kpprojectsnapshotwriter.h"
 #include "model/kpressourceicons.h"
 #include "model/kpressourceslibrary.h"
 #include "model/kpstartup.h"
 #include "platform/preferences.h"
+#include "scheduling/kpcalendar.h"
+#include "scheduling/kpdependencyscheduler.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,6 +56,26 @@ KPController::~KPController()
     if (m_mainWindow)
         m_mainWindow->removeEventFilter(this);
     delete m_firstTimeWindow;
+    delete m_selectionInfoPanel;
+    // The views go before the projects they show.
+    m_mainWindow.reset();
+    qDeleteAll(m_projectsList);
+    m_projectsList.clear();
+    m_fusion = nullptr;
+    if (KPCalendar::shared() == m_rulerView.get())
+        KPCalendar::setShared(nullptr);
+    // Projects made after this controller must not reach its icons or calendar.
+    KPProjectServices services = KPProjectServices::defaults();
+    if (services.iconProvider == &m_icons)
+        services.iconProvider = nullptr;
+    if (services.scheduler && services.scheduler == m_scheduler)
+        services.scheduler.reset();
+    KPProjectServices::setDefaults(services);
+}
+
+QMainWindow *KPController::mainWindow() const
+{
+    return m_mainWindow.get();
 }
 
 void KPController::start()
@@ -73,9 +100,21 @@ void KPController::awakeFromNib()
     m_currentPixelsPerDay = 10.0;
     m_availableIcons = KPRessourceIcons::availableIcons();
 
+    // The one calendar: working days for the model, range and scale for
+    // the ruler and the chart.
+    if (!m_rulerView) {
+        m_rulerView = std::make_unique<KPCalendar>(m_prefs.get());
+        KPCalendar::setShared(m_rulerView.get());
+    }
+    KPProjectServices services = KPProjectServices::defaults();
+    m_scheduler = std::make_shared<KPDependencyScheduler>(m_rulerView.get());
+    services.scheduler = m_scheduler;
+    services.snapshotWriter = std::make_shared<KPProjectSnapshotWriter>();
+    services.iconProvider = &m_icons;
+    KPProjectServices::setDefaults(services);
+
     if (!m_mainWindow) {
-        m_mainWindow = std::make_unique<QMainWindow>();
-        m_mainWindow->resize(1200, 800);
+        m_mainWindow = std::make_unique<KPMainWindow>(this, m_rulerView.get(), m_prefs.get());
         m_mainWindow->installEventFilter(this);
     }
 
@@ -114,14 +153,18 @@ void KPController::awakeFromNib()
     reloadPreferences();
 
     m_showAllTask = true;
+    setUpMainWindow();
     setUpCalendar();
     m_selectionInfoFrame = QRectF();
 }
 
 void KPController::applicationWillFinishLaunching()
 {
-    if (m_mainWindow)
-        m_mainWindow->setWindowTitle(QStringLiteral("Keplan Project"));
+    setWindowTitle();
+    m_timeNavButtonsEnabled = true;
+    timeNavButtonsSetEnabled(false);
+    if (!m_prefs->boolForKey(key("global project")))
+        buildGlobalProject();
 }
 
 void KPController::createPrefs()
@@ -156,6 +199,7 @@ void KPController::setUpCalendar()
 void KPController::reloadPreferences()
 {
     setUpCalendar();
+    applyPreferencesToViews();
     Q_EMIT preferencesReloaded();
     const bool autoSaveOn = m_prefs->boolForKey(key("auto save"));
     if (!autoSaveOn)
@@ -220,7 +264,7 @@ KPController::TerminateReply KPController::applicationShouldTerminate()
         if (!askQuitAnyway(message))
             return TerminateReply::Cancel;
     }
-    const int cancelled = closeAllHandler ? closeAllHandler() : 0;
+    const int cancelled = closeAllHandler ? closeAllHandler() : closeAll();
     return cancelled == 1 ? TerminateReply::Cancel : TerminateReply::Now;
 }
 
@@ -240,6 +284,10 @@ void KPController::quit()
 
 bool KPController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_mainWindow && watched == m_mainWindow->ganttView()->horizontalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
+         event->type() == QEvent::Resize))
+        alignRowsWithChart();
     if (watched == m_mainWindow.get() && event->type() == QEvent::Close && !m_terminating) {
         // Closing the main window quits; the quit may be cancelled.
         event->ignore();
@@ -302,9 +350,13 @@ void KPController::goToPrefFromFirstTimeWindow()
 void KPController::switchDisplayClosedDaysUp()
 {
     m_closedDaysUp = !m_closedDaysUp;
+    m_prefs->setBool(key("KPDisplayClosedDaysUp"), m_closedDaysUp);
+    updateDisplayOptionControls();
 }
 
 void KPController::switchDisplayDivider()
 {
     m_displayDivider = !m_displayDivider;
+    m_prefs->setBool(key("KPDisplayDivider"), m_displayDivider);
+    updateDisplayOptionControls();
 }

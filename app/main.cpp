@@ -78,5 +78,6 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     KPController controller;
     controller.start();
+    controller.openFilesAtStart(commandLine.files());
     return QCoreApplication::exec();
 }

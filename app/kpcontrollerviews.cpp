@@ -1,0 +1,1222 @@
+// The controller's side of the main window: which project is shown, the
+// view modes and display periods, moving in time, the scale, the panes,
+// the display options, the enabling rules and the window title.
+
+#include "app/kpcontroller.h"
+
+#include "app/kpmainwindow.h"
+#include "app/kpmenutags.h"
+#include "app/kpprojectinfosview.h"
+#include "app/kpprojectlist.h"
+#include "app/kpscaleview.h"
+#include "gantt/kpganttview.h"
+#include "gantt/kpprojectview.h"
+#include "gantt/kpressourcesoutline.h"
+#include "gantt/kprulerview.h"
+#include "model/kpproject.h"
+#include "platform/preferences.h"
+#include "scheduling/kpcalendar.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString key(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+constexpr float kMinScale = 2.0f;
+constexpr float kMaxScale = 150.0f;
+const char kToolbarKey[] = "KPMainToolbarItems";
+
+// The ruler's view mode for a display period: all 0, year 4, month 3,
+// week 2, day 1.
+int rulerModeForPeriod(int period)
+{
+    static constexpr int modes[5] = {0, 4, 3, 2, 1};
+    return period >= 0 && period < 5 ? modes[period] : 0;
+}
+
+QString viewModeName(int mode)
+{
+    switch (mode) {
+    case 1:
+        return KPController::tr("Gantt View Without Ressources");
+    case 2:
+        return KPController::tr("Project Repport");
+    case 3:
+        return KPController::tr("Pert View");
+    case 4:
+        return KPController::tr("Ressources View");
+    default:
+        return KPController::tr("Gantt View With Ressources");
+    }
+}
+
+void setChecked(QAbstractButton *button, bool on)
+{
+    const QSignalBlocker block(button);
+    button->setChecked(on);
+}
+
+void setSliderValue(QSlider *slider, int value)
+{
+    const QSignalBlocker block(slider);
+    slider->setValue(value);
+}
+
+CalendarDate startOfDay(const CalendarDate &date)
+{
+    return date.withTime(0, 0, 0);
+}
+
+// The scale of the "All" display: the visible width over the days, at least
+// 2 points, else rounded down to a whole even number.
+float allPeriodScale(float visibleWidth, qint64 days)
+{
+    // A project that ends on its first day, or before it, counts one day.
+    const qint64 d = std::max<qint64>(days, 1);
+    float ppd = visibleWidth > 0.0f ? visibleWidth / float(d) : kMinScale;
+    if (!(ppd >= kMinScale))
+        return kMinScale;
+    ppd = std::floor(ppd);
+    if (int(ppd) % 2 != 0)
+        ppd += 1.0f;
+    return std::min(ppd, kMaxScale);
+}
+
+} // namespace
+
+float KPController::allPeriodScaleFor(float visibleWidth, qint64 days)
+{
+    return allPeriodScale(visibleWidth, days);
+}
+
+KPProjectView *KPController::projectView() const
+{
+    return m_mainWindow ? m_mainWindow->projectView() : nullptr;
+}
+
+float KPController::rulerScale() const
+{
+    return m_rulerView ? m_rulerView->pixelsPerDay() : float(m_currentPixelsPerDay);
+}
+
+// ---- start-up
+
+void KPController::setUpMainWindow()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w || w->property("kpSetUp").toBool())
+        return;
+    w->setProperty("kpSetUp", true);
+    KPRowResizableOutlineView *outline = w->projectRessources();
+    KPProjectView *chart = w->projectView();
+    KPGanttView *gantt = w->ganttView();
+    KPRulerView *ruler = w->rulerView();
+
+    connect(w->projectList(), &KPProjectList::projectSelected, this, &KPController::switchProject);
+    connect(outline, &KPRowResizableOutlineView::mustReziseHeader, this,
+            &KPController::resizeProjectHeader);
+    connect(outline, &KPRowResizableOutlineView::selectedRowChanged, this, [this, chart](int row) {
+        chart->setSelectedRow(row);
+        m_mainWindow->validateCommands();
+    });
+    connect(chart, &KPProjectView::layoutChanged, this, &KPController::applyRowHeights);
+    connect(gantt, &KPGanttView::viewScrolled, this, &KPController::viewScrolled);
+    // The rows and the chart scroll together, both ways.
+    connect(gantt->verticalScrollBar(), &QScrollBar::valueChanged, outline->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(outline->verticalScrollBar(), &QScrollBar::valueChanged, gantt->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(gantt->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            &KPController::alignRowsWithChart);
+    gantt->horizontalScrollBar()->installEventFilter(this);
+    connect(ruler, &KPRulerView::switchDisplayRequested, this, &KPController::switchDisplay);
+    connect(ruler, &KPRulerView::alertDayClicked, this, [this, chart](const CalendarDate &date) {
+        switchDisplay(4);
+        chart->setDateToDisplay(date);
+    });
+
+    KPScaleView *gauge = w->scaleView();
+    gauge->rulerScale = [this] { return rulerScale(); };
+    connect(gauge, &KPScaleView::increaseScaleRequested, this, &KPController::increaseScale);
+    connect(gauge, &KPScaleView::decreaseScaleRequested, this, &KPController::decreaseScale);
+    connect(gauge, &KPScaleView::changeScaleRequested, this, &KPController::changeScaleSlider);
+    connect(w, &KPMainWindow::customizeToolbarRequested, this, &KPController::customizeToolbar);
+
+    const QStringList toolbar = m_prefs->arrayForKey(key(kToolbarKey)).isEmpty()
+                                    ? QStringList()
+                                    : m_prefs->objectForKey(key(kToolbarKey)).toStringList();
+    if (!toolbar.isEmpty())
+        w->setToolbarItems(toolbar);
+
+    outline->setBackgroundColor(std::nullopt);
+    chart->setRowHeight(KPRowResizableOutlineView::kDefaultHeightOfRow);
+    chart->setRowSpacing(outline->intercellSpacingHeight());
+
+    applyPreferencesToViews();
+    updateBoxes();
+    updateDisplayOptionControls();
+    chart->setShowAllTask(m_showAllTask);
+    outline->outlineModel()->setShowAllTask(m_showAllTask);
+    w->currentViewFrame()->setCurrentIndex(KPMainWindow::GanttSplitView);
+    switchToView(0);
+    m_ganttDisplayOption = false;
+    chart->setDisplayRessourcesDetails(false);
+    m_viewButtonsDisabled = false;
+    switchDisplay(0);
+    noProjectOpenDo();
+    updateDisplayOptionControls();
+}
+
+void KPController::applyPreferencesToViews()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (m_rulerView)
+        m_rulerView->reloadActiveDays();
+    if (!w)
+        return;
+    if (const auto colour = m_prefs->colorForKey(key("KPProjectInfosColor")))
+        w->projectInfosView()->setBackgroundColor(QColor::fromRgbF(
+            float(colour->red), float(colour->green), float(colour->blue), float(colour->alpha)));
+    w->projectRessources()->outlineModel()->setDateFormat(
+        m_prefs->stringForKey(key("user default date format")));
+    w->projectInfosView()->update();
+    w->rulerView()->update();
+    w->projectView()->refreshView();
+}
+
+// ---- showing a project
+
+void KPController::showProjectInViews(KPProject *project)
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    w->projectView()->setProject(project);
+    w->ganttView()->setProject(project);
+    w->projectRessources()->setProject(project);
+    w->projectInfosView()->setProject(project);
+    Q_EMIT openedProjectChanged(project);
+}
+
+void KPController::switchProject(int index)
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (index == -1 && !m_projectsList.isEmpty())
+        index = 0;
+    if (index >= m_projectsList.size())
+        index = -1;
+    switchToView(0);
+
+    if (index < 0) {
+        if (m_openedProject)
+            disconnect(m_openedProject, nullptr, this, nullptr);
+        m_openedProject = nullptr;
+        m_globalProjectDisplayed = false;
+        if (w) {
+            w->ganttView()->scrollViewToPoint(0);
+            setSliderValue(w->rulerSlider(), 0);
+            m_rulerSliderLastValue = 0;
+        }
+        showProjectInViews(nullptr);
+        if (w)
+            w->projectRessources()->reloadData();
+        setWindowTitle();
+        noProjectOpenDo();
+        if (w)
+            w->validateCommands();
+        return;
+    }
+
+    KPProject *project = m_projectsList.at(index);
+    if (m_openedProject != project) {
+        if (m_openedProject)
+            disconnect(m_openedProject, nullptr, this, nullptr);
+        m_openedProject = project;
+        connect(project, &KPProject::ressourcesNeedReload, this, [this] {
+            if (m_mainWindow)
+                m_mainWindow->projectRessources()->reloadData();
+        });
+        connect(project, &KPProject::modifiedStateChanged, this, [this] {
+            if (m_mainWindow)
+                m_mainWindow->validateCommands();
+        });
+    }
+    if (w)
+        w->projectList()->selectRow(index);
+    setWindowTitle();
+    showProjectInViews(project);
+
+    // The ruler spans the project; a short project fills the window.
+    if (m_rulerView) {
+        m_rulerView->setBeginDate(project->projectBeginDate());
+        m_rulerView->setEndDate(project->projectEndDate());
+        m_rulerView->setPixelsPerDay(m_rulerView->pixelsPerDay());
+    }
+    if (w) {
+        KPRowResizableOutlineView *outline = w->projectRessources();
+        outline->setMode(m_currentViewMode == 1 ? KPRessourcesOutlineModel::Mode::Tasks
+                                                : KPRessourcesOutlineModel::Mode::Ressources);
+        outline->reloadData();
+        if (m_currentViewMode != 1)
+            outline->expandTopLevelAndChildren();
+        outline->setBackgroundColor(std::nullopt);
+        w->ganttView()->scrollViewToPoint(0);
+        setSliderValue(w->rulerSlider(), 0);
+        m_rulerSliderLastValue = 0;
+    }
+    noProjectOpenDo();
+    // The period in force applies to the project now shown.
+    switchDisplay(m_periodSelected);
+
+    if (w && m_periodSelected == 0 && m_prefs->boolForKey(key("display from yesterday on start")) &&
+        m_rulerView) {
+        const CalendarDate yesterday = startOfDay(CalendarDate::now().addDays(-1));
+        if (yesterday >= m_rulerView->rulerViewBeginDate() &&
+            yesterday <= m_rulerView->rulerViewEndDate()) {
+            const float visible = w->ganttView()->visibleWidth();
+            float p = m_rulerView->positionForDate(yesterday);
+            const float end = m_rulerView->positionForDate(m_rulerView->rulerViewEndDate());
+            if (p + visible > end)
+                p = std::max(0.0f, end - visible);
+            w->ganttView()->scrollViewToPoint(p);
+            syncRulerSlider();
+        }
+    }
+    if (w) {
+        w->projectView()->refreshView();
+        w->projectInfosView()->update();
+        w->validateCommands();
+    }
+}
+
+void KPController::switchProjectDo(int index)
+{
+    if (index < 0 || index >= m_projectsList.size())
+        return;
+    KPProject *project = m_projectsList.at(index);
+    m_openedProject = project;
+    showProjectInViews(project);
+    if (m_rulerView) {
+        m_rulerView->setBeginDate(project->projectBeginDate());
+        m_rulerView->setEndDate(project->projectEndDate());
+        m_rulerView->setPixelsPerDay(m_rulerView->pixelsPerDay());
+    }
+    if (KPMainWindow *w = m_mainWindow.get()) {
+        w->projectRessources()->reloadData();
+        if (m_currentViewMode != 1)
+            w->projectRessources()->expandTopLevelAndChildren();
+        w->projectView()->refreshView();
+        w->validateCommands();
+    }
+}
+
+void KPController::noProjectOpenDo()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    if (!m_openedProject) {
+        m_globalProjectDisplayed = false;
+        m_viewButtonsDisabled = true;
+        for (int mode = 0; mode < 5; ++mode)
+            w->viewModeButton(mode)->setEnabled(false);
+        for (int period = 0; period < 5; ++period)
+            w->periodButton(period)->setEnabled(false);
+        w->showAllTaskButton()->setEnabled(false);
+        w->closedDaysUpButton()->setEnabled(false);
+        w->viewDescription()->setVisible(false);
+        timeNavButtonsSetEnabled(false);
+        w->rulerSlider()->setEnabled(false);
+        w->scaleSlider()->setEnabled(false);
+        w->scaleView()->setEnabled(false);
+        w->validateCommands();
+        return;
+    }
+    const bool global = m_openedProject == m_fusion && m_fusion;
+    m_globalProjectDisplayed = global;
+    const bool wasDisabled = m_viewButtonsDisabled;
+    m_viewButtonsDisabled = false;
+    w->viewModeButton(0)->setEnabled(true);
+    w->viewModeButton(1)->setEnabled(!global);
+    w->viewModeButton(2)->setEnabled(!global);
+    w->viewModeButton(3)->setEnabled(!global);
+    w->viewModeButton(4)->setEnabled(true);
+    w->viewDescription()->setVisible(true);
+    if (wasDisabled) {
+        for (int period = 0; period < 5; ++period)
+            w->periodButton(period)->setEnabled(period != 4 || m_currentViewModeSelected != 4);
+        w->showAllTaskButton()->setEnabled(true);
+        w->closedDaysUpButton()->setEnabled(true);
+        switchToView(0);
+        switchDisplay(0);
+    }
+    w->validateCommands();
+}
+
+void KPController::setWindowTitle()
+{
+    if (!m_mainWindow)
+        return;
+    const QString title = tr("Keplan Project");
+    if (m_openedProject)
+        m_mainWindow->setWindowTitle(
+            QStringLiteral("%1 :: %2").arg(title, m_openedProject->projectName()));
+    else
+        m_mainWindow->setWindowTitle(title);
+}
+
+// ---- view modes
+
+void KPController::switchMainView(int tag)
+{
+    switchToView(tag == KPMenuTag::RessourceLoad ? 4 : tag);
+}
+
+void KPController::switchToView(int mode)
+{
+    if (mode < 0 || mode > 4)
+        return;
+    KPMainWindow *w = m_mainWindow.get();
+    // The global project has no view without resources, report or PERT.
+    if (m_globalProjectDisplayed && (mode == 1 || mode == 2 || mode == 3))
+        mode = 0;
+    m_currentViewModeSelected = mode;
+    if (!w)
+        return;
+    KPRowResizableOutlineView *outline = w->projectRessources();
+    KPProjectView *chart = w->projectView();
+    outline->deselectAll();
+
+    KPMainWindow::ModeMenus menus;
+    switch (mode) {
+    case 0:
+    case 2:
+    case 3:
+        m_currentViewMode = 0;
+        break;
+    case 1:
+        m_currentViewMode = 1;
+        break;
+    default:
+        m_currentViewMode = 2;
+        break;
+    }
+    m_insptectorCanBeOpen = mode == 0 || mode == 1;
+    const int frame = mode == 2   ? KPMainWindow::ReportView
+                      : mode == 3 ? KPMainWindow::PertView
+                                  : KPMainWindow::GanttSplitView;
+    w->currentViewFrame()->setCurrentIndex(frame);
+    outline->setMode(mode == 1 ? KPRessourcesOutlineModel::Mode::Tasks
+                               : KPRessourcesOutlineModel::Mode::Ressources);
+    chart->setDrawingMode(m_currentViewMode);
+    w->projectInfosView()->setViewModeSelected(m_currentViewMode);
+
+    const bool project = m_openedProject != nullptr;
+    w->ganttDisplayOptionButton()->setEnabled(mode == 1 && project);
+    w->showAllTaskButton()->setEnabled(project && mode != 4);
+    w->closedDaysUpButton()->setEnabled(project && mode != 4);
+    if (mode == 1) {
+        m_ganttDisplayOption = false;
+        chart->setDisplayRessourcesDetails(false);
+    }
+    outline->setBackgroundColor(mode == 4 ? std::optional<QColor>(QColor(0xd6, 0xd6, 0xd6))
+                                          : std::nullopt);
+    fitRessourcesPane(mode == 1);
+    if (project && (mode == 0 || mode == 1 || mode == 4)) {
+        outline->reloadData();
+        if (mode != 1)
+            outline->expandTopLevelAndChildren();
+        chart->refreshView();
+    }
+    if (mode == 4) {
+        // The load is shown across every open project.
+        CalendarDate first, last;
+        for (KPProject *p : std::as_const(m_projectsList)) {
+            if (p == m_fusion)
+                continue;
+            if (p->projectBeginDate().isValid() &&
+                (!first.isValid() || p->projectBeginDate() < first))
+                first = p->projectBeginDate();
+            if (p->projectEndDate().isValid() && (!last.isValid() || p->projectEndDate() > last))
+                last = p->projectEndDate();
+        }
+        if (m_rulerView && first.isValid() && last.isValid()) {
+            m_rulerView->setBeginDate(first);
+            m_rulerView->setEndDate(last);
+        }
+        if (m_openedProject)
+            m_openedProject->deselectAll();
+        int projects = 0;
+        for (KPProject *p : std::as_const(m_projectsList))
+            projects += p == m_fusion ? 0 : 1;
+        w->projectInfosView()->setLoadInfos(projects, 0);
+        if (m_periodSelected == 4)
+            switchDisplay(0);
+    }
+    for (int m = 0; m < 5; ++m)
+        setChecked(w->viewModeButton(m), m == mode);
+    const int tags[5] = {KPMenuTag::GanttWithRessources, KPMenuTag::GanttWithoutRessources,
+                         KPMenuTag::Report, KPMenuTag::Pert, KPMenuTag::RessourceLoad};
+    for (int m = 0; m < 5; ++m) {
+        if (QAction *a = w->menuItem(tags[m]))
+            a->setChecked(m == mode);
+    }
+    w->viewDescription()->setText(viewModeName(mode));
+    w->periodButton(4)->setEnabled(project && mode != 4);
+
+    switch (mode) {
+    case 0:
+        menus = {true, true, true, false, true, true, true};
+        break;
+    case 1:
+        menus = {true, true, true, true, true, true, false};
+        break;
+    case 4:
+        menus = {false, true, false, false, true, true, false};
+        break;
+    default:
+        menus = {false, false, false, false, false, false, false};
+        break;
+    }
+    w->setModeMenus(menus);
+    updateDisplayOptionControls();
+    updateBoxes();
+}
+
+// ---- display periods
+
+void KPController::switchDisplayperiodFromMenu(int tag)
+{
+    switchDisplay(tag - KPMenuTag::PeriodBase);
+}
+
+CalendarDate KPController::projectLastDate() const
+{
+    if (!m_openedProject)
+        return {};
+    CalendarDate last;
+    for (const KPTaskPtr &task : m_openedProject->projectTasks()) {
+        if (task && task->taskEndDate().isValid() &&
+            (!last.isValid() || task->taskEndDate() > last))
+            last = task->taskEndDate();
+    }
+    return last.isValid() ? last : CalendarDate::now();
+}
+
+void KPController::switchDisplay(int period)
+{
+    if (period < 0 || period > 4)
+        return;
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    if (!m_openedProject) {
+        // Without a project the button is turned off again.
+        for (int p = 0; p < 5; ++p)
+            setChecked(w->periodButton(p), false);
+        return;
+    }
+    if (period == 4 && m_currentViewModeSelected == 4)
+        period = 0;
+    m_periodSelected = period;
+    KPProjectView *chart = w->projectView();
+    KPRulerView *ruler = w->rulerView();
+    KPGanttView *gantt = w->ganttView();
+    KPCalendar *calendar = m_rulerView.get();
+    const CalendarDate begin = m_openedProject->projectBeginDate();
+    const CalendarDate end = m_openedProject->projectEndDate();
+
+    chart->setDisplayPeriod(period);
+    chart->setDisplayByDay(period == 4);
+    chart->setCanScroll(period == 0);
+    ruler->setViewPerDays(period == 4);
+    const bool scalable = period == 0;
+    w->scaleSlider()->setEnabled(scalable);
+    w->scaleView()->setEnabled(scalable);
+    w->rulerSlider()->setEnabled(scalable);
+
+    switch (period) {
+    case 0: {
+        CalendarDate last = projectLastDate();
+        CalendarDate rulerEnd = end.isValid() && !(last > end) ? end : last;
+        if (begin.isValid())
+            calendar->setBeginDate(begin);
+        if (rulerEnd.isValid())
+            calendar->setEndDate(rulerEnd);
+        const qint64 days = begin.isValid() && rulerEnd.isValid() ? begin.daysTo(rulerEnd) : 0;
+        ruler->setViewMode(KPRulerView::Continuous);
+        timeNavButtonsSetEnabled(false);
+        const float ppd = allPeriodScale(gantt->visibleWidth(), days);
+        calendar->setPixelsPerDay(ppd);
+        m_currentPixelsPerDay = calendar->pixelsPerDay();
+        chart->resizeProject();
+        // One spare day after the end.
+        if (rulerEnd.isValid())
+            calendar->setEndDate(rulerEnd.addDays(1));
+        chart->setRulerViewMode(0);
+        chart->resizeProject();
+        gantt->scrollViewToPoint(0);
+        setSliderValue(w->scaleSlider(), int(std::lround(calendar->pixelsPerDay())));
+        m_scaleSliderLastValue = w->scaleSlider()->value();
+        setSliderValue(w->rulerSlider(), 0);
+        m_rulerSliderLastValue = 0;
+        break;
+    }
+    case 1:
+    case 2:
+    case 3: {
+        if (period != 3) {
+            CalendarDate from = begin, to = end;
+            if (period == 2 && from.isValid() && to.isValid()) {
+                from =
+                    CalendarDate::fromParts(from.year(), from.month(), 1, 0, 0, 0, from.timeZone());
+                to = CalendarDate::fromParts(to.year(), to.month(), KPCalendar::nbDaysInMonth(to),
+                                             23, 59, 0, to.timeZone());
+            }
+            if (from.isValid())
+                calendar->setBeginDate(from);
+            if (to.isValid())
+                calendar->setEndDate(to);
+        }
+        const int mode = rulerModeForPeriod(period);
+        ruler->setViewMode(mode);
+        ruler->relayout();
+        chart->setRulerViewMode(mode);
+        timeNavButtonsSetEnabled(true);
+        gantt->scrollViewToPoint(0);
+        setSliderValue(w->rulerSlider(), 0);
+        m_rulerSliderLastValue = 0;
+        chart->resizeProject();
+        break;
+    }
+    default: {
+        if (begin.isValid())
+            calendar->setBeginDate(begin);
+        if (end.isValid())
+            calendar->setEndDate(end);
+        ruler->setViewMode(KPRulerView::OneDay);
+        chart->setRulerViewMode(KPRulerView::OneDay);
+        const CalendarDate today = CalendarDate::now();
+        ruler->setDayToDisplay(today);
+        chart->setDateToDisplay(today);
+        timeNavButtonsSetEnabled(true);
+        gantt->scrollViewToPoint(0);
+        chart->resizeProject();
+        break;
+    }
+    }
+    for (int p = 0; p < 5; ++p) {
+        setChecked(w->periodButton(p), p == period);
+        if (QAction *a = w->menuItem(KPMenuTag::PeriodBase + p))
+            a->setChecked(p == period);
+    }
+    chart->refreshView();
+    ruler->update();
+    w->validateCommands();
+}
+
+// ---- moving in time
+
+void KPController::timeNavButtonsSetEnabled(bool enabled)
+{
+    if (m_timeNavButtonsEnabled == enabled)
+        return;
+    m_timeNavButtonsEnabled = enabled;
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->leftButton()->setEnabled(enabled);
+    m_mainWindow->rightButton()->setEnabled(enabled);
+}
+
+void KPController::goLeft()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!m_openedProject || !w)
+        return;
+    KPRulerView *ruler = w->rulerView();
+    const CalendarDate origin = m_rulerView->dateOrigin();
+    switch (m_periodSelected) {
+    case 2: {
+        CalendarDate d =
+            CalendarDate::fromParts(origin.year(), origin.month() - 1, 1, origin.hour(),
+                                    origin.minute(), origin.second(), origin.timeZone());
+        const CalendarDate begin = m_openedProject->projectBeginDate();
+        const CalendarDate floor =
+            begin.isValid()
+                ? CalendarDate::fromParts(begin.year(), begin.month(), 1, 0, 0, 0, begin.timeZone())
+                : d;
+        if (d < floor)
+            d = floor;
+        ruler->setDateOrigin(d);
+        break;
+    }
+    case 3:
+        ruler->setDateOrigin(origin.addDays(-7));
+        break;
+    case 4:
+        w->projectView()->displayPreviousDay();
+        ruler->setDayToDisplay(w->projectView()->currentDisplayedDate());
+        break;
+    case 1:
+        ruler->setDateOrigin(CalendarDate::fromParts(origin.year() - 1, origin.month(),
+                                                     origin.day(), origin.hour(), origin.minute(),
+                                                     origin.second(), origin.timeZone()));
+        break;
+    default:
+        return;
+    }
+    w->projectView()->resizeProject();
+    w->projectView()->refreshView();
+    ruler->update();
+}
+
+void KPController::goRight()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!m_openedProject || !w)
+        return;
+    KPRulerView *ruler = w->rulerView();
+    const CalendarDate origin = m_rulerView->dateOrigin();
+    switch (m_periodSelected) {
+    case 2:
+        ruler->setDateOrigin(CalendarDate::fromParts(origin.year(), origin.month() + 1, 1,
+                                                     origin.hour(), origin.minute(),
+                                                     origin.second(), origin.timeZone()));
+        break;
+    case 3: {
+        CalendarDate d = origin.addDays(7);
+        const int firstDay = m_prefs->boolForKey(key("monday first")) ? 1 : 0;
+        d = d.addDays(-((d.dayOfWeek() - firstDay + 7) % 7));
+        // Not past the plan's last day.
+        CalendarDate last = projectLastDate();
+        if (m_openedProject->projectEndDate().isValid() && m_openedProject->projectEndDate() > last)
+            last = m_openedProject->projectEndDate();
+        if (last.isValid() && d > last)
+            return;
+        ruler->setDateOrigin(d);
+        break;
+    }
+    case 4:
+        w->projectView()->displayNextDay();
+        ruler->setDayToDisplay(w->projectView()->currentDisplayedDate());
+        break;
+    case 1:
+        ruler->setDateOrigin(CalendarDate::fromParts(origin.year() + 1, origin.month(),
+                                                     origin.day(), origin.hour(), origin.minute(),
+                                                     origin.second(), origin.timeZone()));
+        break;
+    default:
+        return;
+    }
+    w->projectView()->resizeProject();
+    w->projectView()->refreshView();
+    ruler->update();
+}
+
+void KPController::goToToday()
+{
+    goToDate(startOfDay(CalendarDate::now()));
+}
+
+void KPController::goToDate(const CalendarDate &date)
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w || !m_openedProject || !date.isValid())
+        return;
+    if (m_currentViewModeSelected == 4) {
+        const CalendarDate begin = m_openedProject->projectBeginDate();
+        const CalendarDate last = projectLastDate();
+        if ((begin.isValid() && date < startOfDay(begin)) || (last.isValid() && date > last))
+            return;
+    }
+    switch (m_periodSelected) {
+    case 4:
+        w->projectView()->setDateToDisplay(date);
+        w->rulerView()->setDayToDisplay(date);
+        return;
+    case 1:
+    case 2:
+    case 3:
+        w->rulerView()->setDateOrigin(date);
+        w->projectView()->resizeProject();
+        w->projectView()->refreshView();
+        return;
+    default:
+        break;
+    }
+    KPGanttView *gantt = w->ganttView();
+    float p = m_rulerView->positionForDate(date);
+    const float end = m_rulerView->positionForDate(m_rulerView->rulerViewEndDate());
+    if (p + gantt->visibleWidth() > end)
+        p = std::max(0.0f, end - gantt->visibleWidth());
+    gantt->scrollViewToPoint(p);
+    syncRulerSlider();
+}
+
+// ---- scrolling and scale
+
+void KPController::syncRulerSlider()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    const QScrollBar *bar = w->ganttView()->horizontalScrollBar();
+    const int percent =
+        bar->maximum() > 0 ? int(std::lround(100.0 * bar->value() / bar->maximum())) : 0;
+    setSliderValue(w->rulerSlider(), percent);
+    m_rulerSliderLastValue = percent;
+}
+
+void KPController::viewScrolled()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    syncRulerSlider();
+    // A scroll of the chart window closes the scale panel.
+    w->scaleView()->removeScaleSlider();
+}
+
+void KPController::alignRowsWithChart()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    // The rows pane ends where the chart's visible area ends, so both can
+    // scroll to the same last row.
+    w->projectRessources()->setHorizontalBarShown(
+        w->ganttView()->horizontalScrollBar()->isVisible());
+}
+
+void KPController::moveRulerSlider(int value)
+{
+    if (value == m_rulerSliderLastValue || !m_mainWindow)
+        return;
+    m_rulerSliderLastValue = value;
+    m_mainWindow->ganttView()->scrollProjectView(std::clamp(value, 0, 100));
+}
+
+void KPController::changeScaleSlider(int value)
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w || !m_openedProject || !m_rulerView)
+        return;
+    const float ppd = std::clamp(float(value), kMinScale, kMaxScale);
+    m_scaleSliderLastValue = int(ppd);
+    w->rulerView()->changeScale(ppd);
+    m_currentPixelsPerDay = m_rulerView->pixelsPerDay();
+    setSliderValue(w->scaleSlider(), int(std::lround(m_rulerView->pixelsPerDay())));
+    w->projectView()->pixelPerDayChanged();
+}
+
+void KPController::increaseScale()
+{
+    if (!m_rulerView || m_periodSelected != 0)
+        return;
+    const float ppd = m_rulerView->pixelsPerDay();
+    changeScaleSlider(int(std::lround(std::min(ppd + 2.0f, kMaxScale))));
+}
+
+void KPController::decreaseScale()
+{
+    if (!m_rulerView || m_periodSelected != 0)
+        return;
+    const float ppd = m_rulerView->pixelsPerDay();
+    changeScaleSlider(int(std::lround(std::max(ppd - 2.0f, kMinScale))));
+}
+
+// ---- rows
+
+void KPController::resizeProjectHeader()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    KPProjectView *chart = w->projectView();
+    chart->setRows(w->projectRessources()->ganttRows());
+    chart->ensureLayout();
+    applyRowHeights();
+}
+
+void KPController::applyRowHeights()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    KPRowResizableOutlineView *outline = w->projectRessources();
+    KPProjectView *chart = w->projectView();
+    const int rows = std::min(outline->numberOfRows(), chart->ganttLayout().rowCount());
+    for (int i = 0; i < rows; ++i)
+        outline->setHeightOfRow(i, chart->rowHeight(i));
+    m_totalHeight = chart->totalHeight();
+}
+
+float KPController::projectRessourcesGetPositionOfRow(int row) const
+{
+    const KPProjectView *chart = projectView();
+    return chart ? chart->projectRessourcesGetPositionOfRow(row) : 0.0f;
+}
+
+int KPController::projectRowForPosition(float y) const
+{
+    const KPProjectView *chart = projectView();
+    return chart ? chart->projectRowForPosition(y) : -1;
+}
+
+// ---- panes
+
+void KPController::updateBoxes()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    const bool inspector = m_insptectorCanBeOpen && m_inspectorPaneOpen;
+    w->inspectorPane()->setVisible(inspector);
+    w->projectList()->setVisible(m_projectPaneOpen);
+    setChecked(w->projectPaneButton(), m_projectPaneOpen);
+    setChecked(w->inspectorPaneButton(), inspector);
+    w->inspectorPaneButton()->setEnabled(m_insptectorCanBeOpen);
+    if (QAction *a = w->menuItem(KPMenuTag::ProjectPane))
+        a->setText(m_projectPaneOpen ? tr("Hide projects list") : tr("Display projects list"));
+    if (QAction *a = w->menuItem(KPMenuTag::InspectorPane))
+        a->setText(m_inspectorPaneOpen ? tr("Hide inspector") : tr("Display inspector"));
+    // In "All", a view that became wider than the chart is filled again.
+    if (m_openedProject && m_periodSelected == 0 && m_rulerView) {
+        const float visible = w->ganttView()->visibleWidth();
+        if (visible > m_rulerView->frameWidth())
+            QMetaObject::invokeMethod(
+                this, [this] { switchDisplay(0); }, Qt::QueuedConnection);
+    }
+}
+
+void KPController::switchInspectPane()
+{
+    if (m_insptectorCanBeOpen) {
+        m_inspectorPaneOpen = !m_inspectorPaneOpen;
+        m_prefs->setBool(key("KPInspectorPaneOpen"), m_inspectorPaneOpen);
+    }
+    updateBoxes();
+}
+
+void KPController::switchProjectPane()
+{
+    m_projectPaneOpen = !m_projectPaneOpen;
+    m_prefs->setBool(key("KPProjectPaneOpen"), m_projectPaneOpen);
+    updateBoxes();
+}
+
+void KPController::fitRessourcesPane(bool tasks)
+{
+    // The task list shows names and dates: the pane grows to show both,
+    // within two fifths of the split, and gets its width back afterwards.
+    QSplitter *split = m_mainWindow->ganttSplitView();
+    const QList<int> sizes = split->sizes();
+    if (sizes.size() < 2 || !m_ressourcePaneShown || sizes.at(0) == 0)
+        return;
+    const int total = sizes.at(0) + sizes.at(1);
+    if (tasks && !m_taskPaneWidened) {
+        m_paneWidthBeforeTasks = sizes.at(0);
+        const QFontMetrics metrics(m_mainWindow->projectRessources()->font());
+        const int dates =
+            metrics.horizontalAdvance(QStringLiteral("00/00/0000 - 00/00/0000 - 000 days")) + 24;
+        const int wanted = std::min(150 + dates, total * 2 / 5);
+        if (wanted > sizes.at(0))
+            split->setSizes({wanted, total - wanted});
+        m_taskPaneWidened = true;
+    } else if (!tasks && m_taskPaneWidened) {
+        if (m_paneWidthBeforeTasks > 0)
+            split->setSizes({m_paneWidthBeforeTasks, total - m_paneWidthBeforeTasks});
+        m_taskPaneWidened = false;
+    }
+}
+
+void KPController::showRessources()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    QSplitter *split = w->ganttSplitView();
+    QList<int> sizes = split->sizes();
+    if (sizes.size() < 2)
+        return;
+    if (m_ressourcePaneShown) {
+        m_ressourcesPaneWidth = sizes.at(0);
+        split->setSizes({0, sizes.at(0) + sizes.at(1)});
+    } else {
+        const int width = m_ressourcesPaneWidth > 0 ? m_ressourcesPaneWidth : 230;
+        split->setSizes({width, std::max(1, sizes.at(0) + sizes.at(1) - width)});
+    }
+    m_ressourcePaneShown = !m_ressourcePaneShown;
+    if (QAction *a = w->menuItem(KPMenuTag::RessourcePane))
+        a->setText(m_ressourcePaneShown ? tr("Hide Resource Pane") : tr("Show Resource Pane"));
+}
+
+// ---- display options
+
+void KPController::switchAllTask()
+{
+    m_showAllTask = !m_showAllTask;
+    if (KPMainWindow *w = m_mainWindow.get()) {
+        w->projectView()->setShowAllTask(m_showAllTask);
+        w->projectRessources()->outlineModel()->setShowAllTask(m_showAllTask);
+    }
+    updateDisplayOptionControls();
+}
+
+void KPController::switchGanttDisplayOption()
+{
+    m_ganttDisplayOption = !m_ganttDisplayOption;
+    if (KPMainWindow *w = m_mainWindow.get())
+        w->projectView()->setDisplayRessourcesDetails(m_ganttDisplayOption);
+    updateDisplayOptionControls();
+}
+
+void KPController::updateDisplayOptionControls()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    KPProjectView *chart = w->projectView();
+    chart->setClosedDaysUp(m_closedDaysUp);
+    chart->setDisplayDivider(m_displayDivider);
+    chart->setShowAllTask(m_showAllTask);
+    chart->setDisplayRessourcesDetails(m_ganttDisplayOption);
+    w->ganttSplitView()->setHandleWidth(m_displayDivider ? 7 : 1);
+    setChecked(w->showAllTaskButton(), m_showAllTask);
+    setChecked(w->closedDaysUpButton(), m_closedDaysUp);
+    setChecked(w->dividerButton(), m_displayDivider);
+    setChecked(w->ganttDisplayOptionButton(), m_ganttDisplayOption);
+    if (QAction *a = w->menuItem(KPMenuTag::ShowAllTask))
+        a->setText(m_showAllTask ? tr("Hide invisible tasks") : tr("Display invisible tasks"));
+    if (QAction *a = w->menuItem(KPMenuTag::ClosedDaysUp))
+        a->setText(m_closedDaysUp ? tr("Display No Working Days") : tr("Hide No Working Days"));
+    if (QAction *a = w->menuItem(KPMenuTag::Divider))
+        a->setText(m_displayDivider ? tr("Hide divider") : tr("Display divider"));
+    if (QAction *a = w->menuItem(KPMenuTag::GanttDisplayOption))
+        a->setText(m_ganttDisplayOption ? tr("Hide resources name") : tr("Display resources name"));
+    chart->refreshView();
+}
+
+// ---- enabling rules
+
+bool KPController::validateMenuItem(int tag) const
+{
+    if (tag < 0 || tag > 104)
+        return true;
+    const KPProject *project = m_openedProject;
+    const bool open = project != nullptr;
+    const bool unlocked = open && !project->isLocked();
+    const bool ganttMode = m_currentViewModeSelected == 0 || m_currentViewModeSelected == 1;
+    const KPRowResizableOutlineView *outline =
+        m_mainWindow ? m_mainWindow->projectRessources() : nullptr;
+    const int row = outline ? outline->selectedRow() : -1;
+    const bool taskSelected = open && std::holds_alternative<KPTaskPtr>(project->selectedObject());
+    const bool objectSelected =
+        open && !std::holds_alternative<std::monostate>(project->selectedObject());
+
+    switch (tag) {
+    case 0:
+    case 2:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 18:
+    case 20:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 60:
+    case 61:
+    case 62:
+    case 100:
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+        return open;
+    case 1:
+    case 3:
+    case 4:
+    case 19:
+    case 21:
+    case 22:
+        return unlocked;
+    case 15:
+        return unlocked && ganttMode;
+    case 14:
+        return unlocked && ganttMode && m_currentViewMode == 0 &&
+               (row < 0 || (outline && outline->isGroupRow(row)));
+    case 7:
+        return open && m_currentViewMode == 0 && row >= 0;
+    case 8:
+        return taskSelected;
+    case 13:
+        return objectSelected || (open && row > 0);
+    case 17:
+        return open && m_currentViewMode == 0 && row >= 0;
+    case 23:
+        return open && m_currentViewModeSelected == 1;
+    case 54:
+        return open && project != m_fusion;
+    default:
+        return true;
+    }
+}
+
+bool KPController::validateToolbarItem(const QString &identifier) const
+{
+    const KPProject *project = m_openedProject;
+    const bool open = project != nullptr;
+    const bool unlocked = open && !project->isLocked();
+    const bool ganttMode = m_currentViewModeSelected == 0 || m_currentViewModeSelected == 1;
+    if (identifier == u"AddGroup")
+        return unlocked && ganttMode && m_currentViewMode == 0;
+    if (identifier == u"AddTask" || identifier == u"AddProcess")
+        return unlocked && ganttMode;
+    if (identifier == u"AddDaily")
+        return unlocked;
+    if (identifier == u"Print" || identifier == u"resourcePalette")
+        return open;
+    if (identifier == u"DeleteItem") {
+        const KPRowResizableOutlineView *outline =
+            m_mainWindow ? m_mainWindow->projectRessources() : nullptr;
+        return open && (!std::holds_alternative<std::monostate>(project->selectedObject()) ||
+                        (outline && outline->selectedRow() >= 0));
+    }
+    return true;
+}
+
+// ---- small windows
+
+void KPController::displaySelectionInfoPanel(const QString &text, const QPointF &point)
+{
+    KPMainWindow *w = m_mainWindow.get();
+    QAction *item = w ? w->menuItem(KPMenuTag::SelectionInfo) : nullptr;
+    if (!item || !item->isChecked())
+        return;
+    if (!m_selectionInfoPanel) {
+        auto *panel = new QLabel(w, Qt::Tool | Qt::WindowStaysOnTopHint);
+        panel->setObjectName(QStringLiteral("selectionInfoPanel"));
+        panel->setMargin(8);
+        panel->setWindowTitle(tr("Selection"));
+        m_selectionInfoPanel = panel;
+    }
+    auto *panel = static_cast<QLabel *>(m_selectionInfoPanel.data());
+    panel->setText(text);
+    panel->adjustSize();
+    if (m_selectionInfoFrame.isNull()) {
+        const QPoint global = w->projectView()->mapToGlobal(point.toPoint());
+        panel->move(global + QPoint(16, 16));
+    } else {
+        panel->move(m_selectionInfoFrame.topLeft().toPoint());
+    }
+    panel->show();
+    panel->raise();
+}
+
+void KPController::hideSelectionInfoPanel()
+{
+    if (m_selectionInfoPanel) {
+        m_selectionInfoFrame = m_selectionInfoPanel->geometry();
+        m_selectionInfoPanel->hide();
+    }
+}
+
+void KPController::showAboutWindow()
+{
+    QMessageBox::about(m_mainWindow.get(), tr("About Keplan Project"),
+                       tr("<b>Keplan Project</b> %1<br>A project planner.")
+                           .arg(QCoreApplication::applicationVersion()));
+}
+
+void KPController::showHelp()
+{
+    QMessageBox box(QMessageBox::Information, tr("Keplan Project Help"),
+                    tr("Open a project with File > Open, or name project files on the command "
+                       "line.\n\nThe buttons above the chart choose the view: tasks by "
+                       "resource, tasks alone, the report, the PERT chart or the resource "
+                       "load. The periods All, Year, Month, Week and Day choose how much time "
+                       "the chart shows; the arrows move through it. The gauge beside the "
+                       "ruler changes the scale."),
+                    QMessageBox::Ok, m_mainWindow.get());
+    box.exec();
+}
+
+void KPController::customizeToolbar()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    if (!w)
+        return;
+    QDialog dialog(w);
+    dialog.setWindowTitle(tr("Customize Toolbar"));
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(tr("Items shown in the toolbar:")));
+    auto *list = new QListWidget;
+    const QStringList current = w->toolbarConfiguration();
+    for (const QString &identifier : KPMainWindow::allowedToolbarItems()) {
+        QAction *action = w->toolbarItem(identifier);
+        auto *item = new QListWidgetItem(action->icon(), action->text(), list);
+        item->setData(Qt::UserRole, identifier);
+        item->setCheckState(current.contains(identifier) ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::RestoreDefaults);
+    layout->addWidget(buttons);
+    bool restore = false;
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QAbstractButton::clicked, &dialog,
+            [&] {
+                restore = true;
+                dialog.accept();
+            });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QStringList items;
+    if (restore) {
+        items = KPMainWindow::defaultToolbarItems();
+    } else {
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->checkState() == Qt::Checked)
+                items.append(list->item(i)->data(Qt::UserRole).toString());
+        }
+    }
+    w->setToolbarItems(items);
+    m_prefs->setObject(key(kToolbarKey), w->toolbarConfiguration());
+    w->validateCommands();
+}
+
+void KPController::reloadProjectList()
+{
+    if (m_mainWindow)
+        m_mainWindow->projectList()->reloadData(m_projectsList);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/kpressourcerecord.h"
+#include "model/kptask.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+
+class KPProject;
+
+// The rows of the resource rows pane: the project's resources tree (the
+// Gantt view with resources) or its tasks in chart order (the view without
+// resources). Items are identified by their record or task; the model keeps
+// no copy of either.
+class KPRessourcesOutlineModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        NameColumn = 0,
+        IconColumn = 1,
+        TaskDatesColumn = 2,
+        ColumnCount = 3
+    };
+    enum class Mode
+    {
+        Ressources,
+        Tasks
+    };
+    // The record or task behind an index.
+    static constexpr int RecordRole = Qt::UserRole + 1;
+    static constexpr int TaskRole = Qt::UserRole + 2;
+    static constexpr int IsGroupRole = Qt::UserRole + 3;
+
+    explicit KPRessourcesOutlineModel(QObject *parent = nullptr);
+
+    // Rebuilds every row; no project gives no row.
+    void setProject(KPProject *project);
+    KPProject *project() const { return m_project; }
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    // Tasks whose displayPriority is not 0 are listed only when on.
+    void setShowAllTask(bool on);
+    // The date format of the "taskDates" column.
+    void setDateFormat(const QString &format);
+    // Rebuilds the rows from the project as it is now.
+    void reloadData();
+
+    KPRessourceRecordPtr recordForIndex(const QModelIndex &index) const;
+    KPTaskPtr taskForIndex(const QModelIndex &index) const;
+    QModelIndex indexForRecord(const KPRessourceRecord *record) const;
+    QModelIndex indexForTask(const KPTask *task) const;
+    bool isGroup(const QModelIndex &index) const;
+    const KPTaskList &tasks() const { return m_tasks; }
+
+    // The "taskDates" text: "%@ - %@ - %d days", or "... - 1 day".
+    static QString taskDatesText(const KPTask &task, const QString &dateFormat);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+
+private:
+    struct Node
+    {
+        KPRessourceRecordPtr record;
+        const KPRessourceRecord *parent = nullptr;
+        int row = 0;
+    };
+
+    void rebuild();
+    void addNodes(const KPRessourceList &list, const KPRessourceRecord *parent, int depth);
+    const KPRessourceList *childList(const KPRessourceRecord *parent) const;
+    QPixmap iconOf(const KPRessourceRecord &record) const;
+
+    QPointer<KPProject> m_project;
+    Mode m_mode = Mode::Ressources;
+    bool m_showAllTask = true;
+    QString m_dateFormat = QStringLiteral("%m/%d/%Y");
+    // Resources view: every record shown, by identity, with its place.
+    QHash<const KPRessourceRecord *, Node> m_nodes;
+    KPRessourceList m_topLevel;
+    // Tasks view: the rows.
+    KPTaskList m_tasks;
+    QHash<const KPTask *, int> m_taskRows;
+    // Decoded once per rebuild; a changed icon comes with a reload.
+    mutable QHash<const KPRessourceRecord *, QPixmap> m_icons;
+};

@@ -1,0 +1,62 @@
+// Pictures of the sample project for the documentation: the chart with and
+// without resources, in the periods All, Month and Week. Runs on a private
+// account; writes PNG files into the folder given (default: the current one).
+
+#include "app/kpcontroller.h"
+#include "app/kpmainwindow.h"
+#include "platform/preferences.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Keplan Project"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KP_VERSION));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(out);
+
+    KPEnvironment env;
+    env.configFolder = home.filePath(QStringLiteral("config"));
+    env.documentsFolder = home.filePath(QStringLiteral("Documents"));
+    env.resourcesFolder = home.filePath(QStringLiteral("share"));
+    KPController controller(std::make_unique<Preferences>(home.filePath(
+                                QStringLiteral("config/com.corvane.KeplanProject.plist"))),
+                            env);
+    controller.start();
+    controller.closeFirstTimeWindow();
+    controller.openFilesAtStart({});
+    QMainWindow *window = controller.mainWindow();
+    window->resize(1440, 860);
+    QTest::qWait(200);
+
+    struct Shot
+    {
+        int mode;
+        int period;
+        const char *name;
+    };
+    const Shot shots[] = {
+        {0, 0, "gantt-resources-all"},  {0, 2, "gantt-resources-month"},
+        {0, 3, "gantt-resources-week"}, {1, 0, "gantt-tasks-all"},
+        {1, 2, "gantt-tasks-month"},    {1, 3, "gantt-tasks-week"},
+    };
+    int failures = 0;
+    for (const Shot &shot : shots) {
+        controller.switchToView(shot.mode);
+        controller.switchDisplay(shot.period);
+        QTest::qWait(150);
+        const QString path = QDir(out).filePath(QString::fromLatin1(shot.name) + u".png");
+        if (!window->grab().save(path)) {
+            qWarning("Cannot write %s", qPrintable(path));
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
