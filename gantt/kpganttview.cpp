@@ -30,6 +30,8 @@ KPGanttView::KPGanttView(KPCalendar *calendar, Preferences *prefs, QWidget *pare
             [this](float x) { horizontalScrollBar()->setValue(int(std::lround(x))); });
     connect(m_ruler, &KPRulerView::viewModeChanged, m_chart, &KPProjectView::setRulerViewMode);
     m_chart->setRulerViewMode(m_ruler->viewMode());
+    // The one-day header shows the day the chart shows.
+    connect(m_chart, &KPProjectView::displayedDayChanged, m_ruler, &KPRulerView::setDayToDisplay);
     updateEmptyView();
 }
 

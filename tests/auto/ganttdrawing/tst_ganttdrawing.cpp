@@ -582,6 +582,9 @@ void tst_GanttDrawing::chartSizeFollowsTheDisplay()
     // Week, month and year: as wide as the visible area.
     area.projectView()->setCanScroll(false);
     QCOMPARE(area.projectView()->width(), area.viewport()->width());
+    // The one-day header follows the day the chart shows.
+    area.projectView()->setDateToDisplay(march(6, 10));
+    QCOMPARE(area.rulerView()->dateToDisplay(), march(6, 10));
 }
 
 QTEST_MAIN(tst_GanttDrawing)
