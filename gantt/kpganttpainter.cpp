@@ -341,9 +341,14 @@ void KPGanttPainter::paintDayView(QPainter &painter, const QRectF &D)
     const qreal W = m_options.enclosingSize.width();
     const qreal Hc = std::max(m_options.enclosingSize.height(), m_options.viewSize.height());
     const qreal L = m_layout.options().dayColumnWidth;
+    // The column takes the project's colour down to the bottom of the area
+    // (below the rows too, where nothing else would paint).
     if (!m_options.noColor)
-        painter.fillRect(QRectF(D.x(), D.y(), W, m_layout.totalHeight()),
-                         toQColor(m_project.projectColor(), Qt::white));
+        painter.fillRect(
+            QRectF(D.x(), D.y(), W, std::max<qreal>(m_layout.totalHeight(), D.height())),
+            toQColor(m_project.projectColor(), Qt::white));
+    else
+        painter.fillRect(D, Qt::white);
     painter.fillRect(QRectF(L, 0, W - L, Hc), Qt::white);
     painter.setPen(QPen(Qt::black, 1));
     painter.drawLine(QPointF(L, 0), QPointF(L, Hc));
