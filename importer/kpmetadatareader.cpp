@@ -230,20 +230,20 @@ QString KPMetadataReader::costText(const QString &currencySymbol, double cost)
     return currencySymbol + u' ' + QString::number(whole);
 }
 
-QList<std::pair<const char *, QVariant>>
+QList<std::pair<const char *, KPMetadataReader::Value>>
 KPMetadataReader::attributes(const KPProjectMetadata &project)
 {
     if (!project.projectPassword.isEmpty())
-        return {{kProtected, true}};
-    QList<std::pair<const char *, QVariant>> list{{kProjectName, project.projectName}};
+        return {{kProtected, Value(true)}};
+    QList<std::pair<const char *, Value>> list{{kProjectName, project.projectName}};
     // A project without dates (never given any) has no date to hand over.
     if (project.projectBeginDate.isValid())
-        list.append({kStartDate, QVariant::fromValue(project.projectBeginDate)});
+        list.append({kStartDate, project.projectBeginDate});
     if (project.projectEndDate.isValid())
-        list.append({kEndDate, QVariant::fromValue(project.projectEndDate)});
+        list.append({kEndDate, project.projectEndDate});
     list.append({kProjectCost, costText(project.currencySymbol, project.projectCost)});
     list.append({kProjectComments, project.projectComment});
     list.append({kProjectResources, project.resourceNames});
-    list.append({kProtected, false});
+    list.append({kProtected, Value(false)});
     return list;
 }

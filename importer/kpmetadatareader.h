@@ -6,10 +6,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <optional>
 #include <utility>
+#include <variant>
 
 // The importer's reduced reading of a project file: the few fields of the
 // project record that the desktop-search index receives. Of a keyed file
@@ -53,9 +53,8 @@ QString costText(const QString &currencySymbol, double cost);
 
 // The attributes of a project in the order they are handed over: only the
 // protection flag for a project with a password; dates only when the
-// project has them. Values are QString, CalendarDate, bool or QStringList.
-QList<std::pair<const char *, QVariant>> attributes(const KPProjectMetadata &project);
+// project has them.
+using Value = std::variant<QString, CalendarDate, bool, QStringList>;
+QList<std::pair<const char *, Value>> attributes(const KPProjectMetadata &project);
 
 } // namespace KPMetadataReader
-
-Q_DECLARE_METATYPE(CalendarDate)

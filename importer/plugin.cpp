@@ -111,25 +111,25 @@ KP_MD_EXPORT bool GetMetadataForFile(void * /*thisInterface*/, KPMDAttributes *a
     if (!project)
         return false;
     for (const auto &[name, value] : KPMetadataReader::attributes(*project)) {
-        if (value.metaType() == QMetaType::fromType<CalendarDate>()) {
+        if (const auto *date = std::get_if<CalendarDate>(&value)) {
             if (attributes->setDate)
-                attributes->setDate(attributes->context, name,
-                                    value.value<CalendarDate>().referenceInterval());
-        } else if (value.metaType() == QMetaType::fromType<bool>()) {
+                attributes->setDate(attributes->context, name, date->referenceInterval());
+        } else if (const auto *flag = std::get_if<bool>(&value)) {
             if (attributes->setBool)
-                attributes->setBool(attributes->context, name, value.toBool());
-        } else if (value.metaType() == QMetaType::fromType<QStringList>()) {
+                attributes->setBool(attributes->context, name, *flag);
+        } else if (const auto *list = std::get_if<QStringList>(&value)) {
             if (!attributes->setStringList)
                 continue;
             std::vector<QByteArray> texts;
             std::vector<const char *> pointers;
-            for (const QString &text : value.toStringList())
+            for (const QString &text : *list)
                 texts.push_back(text.toUtf8());
             for (const QByteArray &text : texts)
                 pointers.push_back(text.constData());
             attributes->setStringList(attributes->context, name, pointers.data(), pointers.size());
         } else if (attributes->setString) {
-            attributes->setString(attributes->context, name, value.toString().toUtf8().constData());
+            attributes->setString(attributes->context, name,
+                                  std::get<QString>(value).toUtf8().constData());
         }
     }
     return true;
