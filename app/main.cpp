@@ -1,14 +1,11 @@
 #include "app/commandline.h"
 #include "app/kpcontroller.h"
-#include "model/kpprojectservices.h"
-#include "model/kpprojectsnapshotwriter.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLoggingCategory>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -69,11 +66,6 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setApplicationNames();
-    // Every change of a project writes an undo snapshot in the file format.
-    KPProjectServices services = KPProjectServices::defaults();
-    services.snapshotWriter = std::make_shared<KPProjectSnapshotWriter>();
-    KPProjectServices::setDefaults(services);
-
     // Quitting goes through the controller, which may cancel it.
     QApplication::setQuitOnLastWindowClosed(false);
     KPController controller;
