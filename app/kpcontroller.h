@@ -131,6 +131,7 @@ public:
     int closeAll();
     // The selection-information panel's text, near the point (chart coordinates).
     void displaySelectionInfoPanel(const QString &text, const QPointF &point);
+    void displaySelectionInfoPanelAt(const QString &text, const QPoint &globalPos);
     void hideSelectionInfoPanel();
 
     // The scale of the "All" period for a visible width and a number of

@@ -9,6 +9,7 @@
 #include "app/kpprojectinfosview.h"
 #include "app/kpprojectlist.h"
 #include "app/kpscaleview.h"
+#include "gantt/kpganttinteraction.h"
 #include "gantt/kpganttview.h"
 #include "gantt/kpprojectview.h"
 #include "gantt/kpressourcesoutline.h"
@@ -159,6 +160,21 @@ void KPController::setUpMainWindow()
         chart->setDateToDisplay(date);
     });
 
+    // What the chart's editing asks of the window.
+    KPGanttInteraction *editing = gantt->interaction();
+    connect(editing, &KPGanttInteraction::selectionInfoRequested, this,
+            [this](const QString &text, const QPointF &globalPos) {
+                displaySelectionInfoPanelAt(text, globalPos.toPoint());
+            });
+    connect(editing, &KPGanttInteraction::selectionInfoHidden, this,
+            &KPController::hideSelectionInfoPanel);
+    connect(editing, &KPGanttInteraction::inspectorRefreshRequested, w,
+            &KPMainWindow::validateCommands);
+    connect(editing, &KPGanttInteraction::outlineReloadRequested, outline,
+            &KPRowResizableOutlineView::reloadData);
+    connect(editing, &KPGanttInteraction::rowSelected, outline,
+            &KPRowResizableOutlineView::selectRow);
+
     KPScaleView *gauge = w->scaleView();
     gauge->rulerScale = [this] { return rulerScale(); };
     connect(gauge, &KPScaleView::increaseScaleRequested, this, &KPController::increaseScale);
@@ -219,6 +235,9 @@ void KPController::showProjectInViews(KPProject *project)
     w->ganttView()->setProject(project);
     w->projectRessources()->setProject(project);
     w->projectInfosView()->setProject(project);
+    KPGanttInteraction *editing = w->ganttView()->interaction();
+    editing->setFusion(m_fusion);
+    editing->setGlobalProjectDisplayed(project && project == m_fusion);
     Q_EMIT openedProjectChanged(project);
 }
 
@@ -486,6 +505,8 @@ void KPController::switchToView(int mode)
             a->setChecked(m == mode);
     }
     w->viewDescription()->setText(viewModeName(mode));
+    w->ressourceLoadPlaceholder()->setVisible(mode == 4 && project);
+    w->ressourceLoadPlaceholder()->raise();
     w->periodButton(4)->setEnabled(project && mode != 4);
 
     switch (mode) {
@@ -1118,6 +1139,13 @@ bool KPController::validateToolbarItem(const QString &identifier) const
 
 void KPController::displaySelectionInfoPanel(const QString &text, const QPointF &point)
 {
+    if (m_mainWindow)
+        displaySelectionInfoPanelAt(text,
+                                    m_mainWindow->projectView()->mapToGlobal(point.toPoint()));
+}
+
+void KPController::displaySelectionInfoPanelAt(const QString &text, const QPoint &global)
+{
     KPMainWindow *w = m_mainWindow.get();
     QAction *item = w ? w->menuItem(KPMenuTag::SelectionInfo) : nullptr;
     if (!item || !item->isChecked())
@@ -1133,7 +1161,6 @@ void KPController::displaySelectionInfoPanel(const QString &text, const QPointF 
     panel->setText(text);
     panel->adjustSize();
     if (m_selectionInfoFrame.isNull()) {
-        const QPoint global = w->projectView()->mapToGlobal(point.toPoint());
         panel->move(global + QPoint(16, 16));
     } else {
         panel->move(m_selectionInfoFrame.topLeft().toPoint());

@@ -69,6 +69,8 @@ public:
     QWidget *pertView() const { return m_pertView; }
     QWidget *inspectorPane() const { return m_inspectorPane; }
     QWidget *emptyProjectView() const { return m_emptyProjectView; }
+    // Shown over the chart in the resource-load view until that view exists.
+    QLabel *ressourceLoadPlaceholder() const { return m_ressourceLoadPlaceholder; }
 
     // Controls.
     QToolButton *viewModeButton(int mode) const { return m_viewModeButtons.at(mode); }
@@ -149,6 +151,7 @@ private:
     QWidget *m_pertView = nullptr;
     QWidget *m_inspectorPane = nullptr;
     QWidget *m_emptyProjectView = nullptr;
+    QLabel *m_ressourceLoadPlaceholder = nullptr;
 
     std::array<QToolButton *, 5> m_viewModeButtons{};
     std::array<QToolButton *, 5> m_periodButtons{};

@@ -142,7 +142,22 @@ void KPRowResizableOutlineView::setBackgroundColor(const std::optional<QColor> &
 
 void KPRowResizableOutlineView::reloadData()
 {
+    // The rows come back with the groups open as they were.
+    QList<const void *> expanded;
+    for (const QPersistentModelIndex &index : std::as_const(m_rows)) {
+        if (index.isValid() && isExpanded(index))
+            expanded.append(index.internalPointer());
+    }
+    ++m_bulk;
     m_model->reloadData();
+    for (const void *item : std::as_const(expanded)) {
+        const QModelIndex index =
+            m_model->indexForRecord(static_cast<const KPRessourceRecord *>(item));
+        if (index.isValid())
+            expand(index);
+    }
+    --m_bulk;
+    markStale();
 }
 
 void KPRowResizableOutlineView::setMode(KPRessourcesOutlineModel::Mode mode)
@@ -202,6 +217,9 @@ void KPRowResizableOutlineView::updateEmptyView()
 void KPRowResizableOutlineView::markStale()
 {
     m_gridCalculated = false;
+    // Many expansions in a row: one new grid at the end.
+    if (m_bulk > 0)
+        return;
     recalculateGrid();
     Q_EMIT mustReziseHeader();
 }
@@ -439,6 +457,7 @@ KPGanttRowList KPRowResizableOutlineView::ganttRows() const
 
 void KPRowResizableOutlineView::expandTopLevelAndChildren()
 {
+    ++m_bulk;
     const int count = m_model->rowCount();
     for (int r = 0; r < count; ++r) {
         const QModelIndex top = m_model->index(r, 0);
@@ -447,6 +466,8 @@ void KPRowResizableOutlineView::expandTopLevelAndChildren()
         for (int c = 0; c < childs; ++c)
             expand(m_model->index(c, 0, top));
     }
+    --m_bulk;
+    markStale();
 }
 
 // ---- painting and keys
@@ -467,9 +488,15 @@ void KPRowResizableOutlineView::paintEvent(QPaintEvent *event)
         else if (m_project->projectColor())
             colour = toQColor(*m_project->projectColor());
         painter.setRenderHint(QPainter::Antialiasing);
+        // The grid as last computed: painting never lays the rows out.
+        const float total = m_rowOrigins.isEmpty()
+                                ? 0.0f
+                                : m_rowOrigins.last() +
+                                      std::max(m_rowHeights.last(), kDefaultHeightOfRow) +
+                                      intercellSpacingHeight();
         const QRectF band(2 - horizontalOffset(), -verticalOffset(),
                           std::max<qreal>(area.width(), header()->length()) + horizontalOffset(),
-                          totalHeight());
+                          total);
         painter.fillPath(leftRoundRect(band, 10), colour);
     }
     QTreeView::paintEvent(event);

@@ -131,4 +131,5 @@ private:
     QList<float> m_rowHeights;
     QList<float> m_rowOrigins;
     bool m_gridCalculated = false;
+    int m_bulk = 0;
 };

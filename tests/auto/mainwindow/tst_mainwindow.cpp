@@ -298,6 +298,7 @@ private Q_SLOTS:
         QCOMPARE(w->menuItem(KPMenuTag::GanttDisplayOption)->isEnabled(), ganttOptionItem);
         QCOMPARE(w->ganttDisplayOptionButton()->isEnabled(), ganttOptionItem);
         QCOMPARE(w->periodButton(4)->isEnabled(), mode != 4);
+        QCOMPARE(w->ressourceLoadPlaceholder()->isVisibleTo(w), mode == 4);
 
         // Back to the chart with resources: every row expanded again.
         c->switchToView(0);
