@@ -20,7 +20,9 @@ FileResult writeFileAtomically(const QString &path, const QByteArray &data)
     if (!QDir().mkpath(folder))
         return FileResult::failure(QStringLiteral("Cannot create the folder %1").arg(folder));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (full disk, size limit) fails here rather
+    // than at a final flush that commit() would not report.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return FileResult::failure(
             QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     if (file.write(data) != data.size()) {

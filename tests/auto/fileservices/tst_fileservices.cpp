@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +73,24 @@ private Q_SLOTS:
         QVERIFY(!below.ok());
         QVERIFY(below.errorString().contains(file));
         QCOMPARE(contents(file), QByteArray("keep me"));
+    }
+
+    void shortWriteIsReportedAndKeepsOldFile()
+    {
+        const QString path = m_root.filePath(QStringLiteral("limited/file.bin"));
+        QVERIFY(FileServices::writeFileAtomically(path, QByteArray(100, 'a')).ok());
+        // A file size limit below the new content makes the write come up short.
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const FileResult result = FileServices::writeFileAtomically(path, QByteArray(8000, 'b'));
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!result.ok());
+        QCOMPARE(contents(path), QByteArray(100, 'a'));
     }
 
     void userFolders()
