@@ -36,14 +36,6 @@ QString tasksWord()
     return QCoreApplication::translate("KPProjectView", "tasks");
 }
 
-// Dashes of `on` and `off` points whatever the pen's width (Qt counts dash
-// lengths in widths).
-void setDashes(QPen &pen, qreal on, qreal off)
-{
-    const qreal w = pen.widthF() > 0 ? pen.widthF() : 1.0;
-    pen.setDashPattern({on / w, off / w});
-}
-
 // Outlines and names reach a little past a bar's rectangle.
 constexpr qreal kBarMargin = 8.0;
 
@@ -98,21 +90,66 @@ bool clipSegment(const QPointF &a, const QPointF &b, const QRectF &r, qreal *t0,
     return true;
 }
 
-// Strokes the part of one open polyline that lies in `clip`, each piece with
-// the dash phase it has when the whole polyline is stroked: a long link costs
-// what its visible part costs, and repainting any area gives the same pixels.
-void strokeClipped(QPainter &painter, const QPolygonF &points, const QRectF &clip, QPen pen)
+// The dashes of a polyline whose first point lies `start` points along its
+// path: `on` points drawn, `off` left out, from the path's beginning.
+QList<QPolygonF> dashesOf(const QPolygonF &run, qreal start, qreal on, qreal off)
 {
-    const bool dashed = pen.style() == Qt::CustomDashLine;
-    const qreal width = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    QList<QPolygonF> dashes;
+    const qreal period = on + off;
+    qreal phase = std::fmod(start, period);
+    QPolygonF current;
+    for (qsizetype i = 0; i + 1 < run.size(); ++i) {
+        const QPointF a = run[i];
+        const QPointF b = run[i + 1];
+        const qreal length = QLineF(a, b).length();
+        qreal t = 0.0;
+        while (t < length) {
+            const bool drawn = phase < on;
+            const qreal step = std::min(drawn ? on - phase : period - phase, length - t);
+            if (drawn) {
+                if (current.isEmpty())
+                    current << a + (t / length) * (b - a);
+                current << a + ((t + step) / length) * (b - a);
+            } else if (!current.isEmpty()) {
+                dashes.append(current);
+                current.clear();
+            }
+            t += step;
+            phase += step;
+            if (phase >= period)
+                phase -= period;
+        }
+    }
+    if (current.size() >= 2)
+        dashes.append(current);
+    return dashes;
+}
+
+// Strokes the part of one open polyline that lies in `clip`, dashed (5 on,
+// 5 off) or not, the dashes counted from the polyline's start: a long link
+// costs what its visible part costs, and repainting any area gives the same
+// pixels. Dashes are cut here rather than by the pen, whose thin-line path
+// would count them along the main axis instead of along the line.
+void strokeClipped(QPainter &painter, const QPolygonF &points, const QRectF &clip, const QPen &pen,
+                   bool dashed)
+{
+    painter.setPen(pen);
     QPolygonF run;
     qreal runStart = 0.0;
     auto flush = [&]() {
         if (run.size() >= 2) {
-            if (dashed)
-                pen.setDashOffset(runStart / width);
-            painter.setPen(pen);
-            painter.drawPolyline(run);
+            if (!dashed) {
+                painter.drawPolyline(run);
+            } else {
+                QList<QLineF> lines;
+                for (const QPolygonF &dash : dashesOf(run, runStart, 5.0, 5.0)) {
+                    if (dash.size() == 2)
+                        lines.append(QLineF(dash[0], dash[1]));
+                    else
+                        painter.drawPolyline(dash);
+                }
+                painter.drawLines(lines);
+            }
         }
         run.clear();
     };
@@ -610,22 +647,16 @@ void KPGanttPainter::paintLinks(QPainter &painter, const QRectF &D)
         else
             color = dependency.isPartOfCriticalPath() ? QColor(Qt::red) : QColor(Qt::black);
         const bool dashed = link.style && link.style->dashed;
-        // Qt's thin-line path measures dashes along the main axis; a hair
-        // wider keeps them along the line, where the clipped pieces put them.
-        const qreal width =
-            dashed ? std::max<qreal>(link.lineWidth, 1.001) : std::max<qreal>(link.lineWidth, 0);
-        QPen pen(color, width);
+        QPen pen(color, std::max<qreal>(link.lineWidth, 0));
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
-        if (dashed)
-            setDashes(pen, 5, 5);
         painter.setBrush(Qt::NoBrush);
         const qreal margin = std::max<qreal>(link.lineWidth, 1.0) + 2.0;
         const QRectF clip = m_options.isPrinting
                                 ? toQRect(link.bounds).adjusted(-margin, -margin, margin, margin)
                                 : D.adjusted(-margin, -margin, margin, margin);
         for (const QPolygonF &line : polylinesOf(link.path))
-            strokeClipped(painter, line, clip, pen);
+            strokeClipped(painter, line, clip, pen, dashed);
         if (!link.arrow.isEmpty()) {
             QPolygonF head;
             for (const KPPoint &p : link.arrow)

@@ -281,6 +281,8 @@ KPGanttLayout KPGanttLayout::compute(const KPProject &project, const KPGanttRowL
     layout.m_subRowCounts = QList<int>(rowCount, 1);
     if (mode == ByRessource) {
         QHash<const KPRessourceRecord *, QList<int>> tasksOf;
+        tasksOf.reserve(rowCount);
+        layout.m_subRows.reserve(tasks.size());
         for (int ti = 0; ti < int(tasks.size()); ++ti) {
             const KPTaskPtr &task = tasks[ti];
             if (!task)
@@ -337,6 +339,14 @@ KPGanttLayout KPGanttLayout::compute(const KPProject &project, const KPGanttRowL
 
     if (mode != ByRessource && mode != WithoutRessources)
         return layout;
+
+    // One bar per task and resource, most of the time.
+    qsizetype bars = 0;
+    for (const KPTaskPtr &task : tasks)
+        bars += task ? std::max<qsizetype>(1, task->taskRessources().size()) : 0;
+    layout.m_items.reserve(bars);
+    layout.m_itemOf.reserve(bars);
+    layout.m_displayed.reserve(tasks.size());
 
     const float ppd = calendar.pixelsPerDay();
     const CalendarDate rulerBegin = calendar.rulerViewBeginDate();
