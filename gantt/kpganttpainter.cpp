@@ -491,9 +491,10 @@ void KPGanttPainter::paintBar(QPainter &painter, const KPGanttLayout::Item &item
         painter.drawEllipse(QPointF(x + 5, y + h / 2), q, q);
         painter.drawEllipse(QPointF(x + w - 5, y + h / 2), q, q);
     }
+    // The lock sits 21 points before the bar's end; a bar narrower than that
+    // keeps it at its start rather than over its neighbour on the left.
     if (task.isLocked())
-        m_icons.append(
-            {QPointF(dayView ? r.right() - 21 : x + w - 21, y + 2), &KPChartIcons::lockImage()});
+        m_icons.append({QPointF(std::max(x, x + w - 21), y + 2), &KPChartIcons::lockImage()});
 
     // Completion.
     const int c = task.taskCompletion();

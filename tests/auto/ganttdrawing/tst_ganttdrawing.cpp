@@ -117,6 +117,7 @@ private Q_SLOTS:
     void withoutStyleListsTheIdsStay();
     void hitTestsAndTooltips();
     void oneDayViewColumn();
+    void lockOnNarrowBars();
     void chartSizeFollowsTheDisplay();
 };
 
@@ -556,6 +557,35 @@ void tst_GanttDrawing::oneDayViewColumn()
             lock = true;
     }
     QVERIFY(lock);
+}
+
+void tst_GanttDrawing::lockOnNarrowBars()
+{
+    GanttFixture f;
+    const auto ann = f.addResource(QStringLiteral("Ann"));
+    const auto wide = f.addTask(QString(), march(3), march(6), {ann});
+    const auto narrow = f.addTask(QString(), march(12), march(12), {ann});
+    wide->setLocked(true);
+    narrow->setLocked(true);
+    f.setRange(march(2), march(31), 16.0f);
+    Chart chart(f);
+    const QImage image = chart.render();
+    auto lockBetween = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            if (!same(image.pixelColor(x, 9), kYellow, 30) &&
+                !same(image.pixelColor(x, 9), kWhite, 30))
+                return true;
+        }
+        return false;
+    };
+    // 21 points before the end of a wide bar; at the start of a narrow one,
+    // never left of it.
+    const KPRect w = *chart.view.ganttLayout().rectFor(wide.get(), ann.get());
+    QVERIFY(lockBetween(int(w.x + w.width - 21), int(w.x + w.width - 10)));
+    const KPRect n = *chart.view.ganttLayout().rectFor(narrow.get(), ann.get());
+    QVERIFY(n.width < 21);
+    QVERIFY(lockBetween(int(n.x), int(n.x + 11)));
+    QVERIFY(!lockBetween(int(n.x) - 8, int(n.x) - 1));
 }
 
 void tst_GanttDrawing::chartSizeFollowsTheDisplay()
