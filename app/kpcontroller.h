@@ -155,6 +155,8 @@ public:
     // The password of a protected project being opened; none: cancelled.
     // Unset: a password dialog.
     std::function<std::optional<QString>(const QString &projectName)> passwordPrompt;
+    // The files chosen for File > Open. Unset: the open panel.
+    std::function<QStringList()> openPanel;
     // After a wrong password. Unset: the alert "Wrong password".
     std::function<void()> wrongPasswordAlert;
     // Closing a modified project: 0 save, 1 don't save, 2 cancel. Unset: an

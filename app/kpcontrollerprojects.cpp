@@ -174,9 +174,11 @@ KPProject *KPController::addProject(KPProject *project)
 
 void KPController::open()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        m_mainWindow.get(), tr("Open"), m_prefs->stringForKey(key("projects path")),
-        tr("Keplan Project files (*.kpp)"));
+    const QStringList paths =
+        openPanel ? openPanel()
+                  : QFileDialog::getOpenFileNames(m_mainWindow.get(), tr("Open"),
+                                                  m_prefs->stringForKey(key("projects path")),
+                                                  tr("Keplan Project files (*.kpp)"));
     bool any = false;
     for (const QString &path : paths) {
         std::unique_ptr<KPProject> read = readProjectFile(path);

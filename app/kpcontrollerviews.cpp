@@ -891,8 +891,11 @@ void KPController::applyRowHeights()
     KPRowResizableOutlineView *outline = w->projectRessources();
     KPProjectView *chart = w->projectView();
     const int rows = std::min(outline->numberOfRows(), chart->ganttLayout().rowCount());
+    QList<float> heights;
+    heights.reserve(rows);
     for (int i = 0; i < rows; ++i)
-        outline->setHeightOfRow(i, chart->rowHeight(i));
+        heights.append(chart->rowHeight(i));
+    outline->setHeightsOfRows(heights);
     m_totalHeight = chart->totalHeight();
 }
 

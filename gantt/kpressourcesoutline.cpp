@@ -309,6 +309,30 @@ void KPRowResizableOutlineView::setHeightOfRow(int row, float height)
     scheduleDelayedItemsLayout();
 }
 
+void KPRowResizableOutlineView::setHeightsOfRows(const QList<float> &heights)
+{
+    ensureGrid();
+    bool changed = false;
+    const qsizetype count = std::min(heights.size(), m_rowHeights.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const float h = heights.at(i);
+        if (!(h > 0.0f) || !std::isfinite(h) || h == m_rowHeights.at(i))
+            continue;
+        m_rowHeights[i] = h;
+        m_heightByItem.insert(m_rows.at(i).internalPointer(), h);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    const float s = intercellSpacingHeight();
+    float y = 0.0f;
+    for (qsizetype i = 0; i < m_rowOrigins.size(); ++i) {
+        m_rowOrigins[i] = y;
+        y += std::max(m_rowHeights.at(i), kDefaultHeightOfRow) + s;
+    }
+    scheduleDelayedItemsLayout();
+}
+
 int KPRowResizableOutlineView::heightForIndex(const QModelIndex &index) const
 {
     const QModelIndex first = index.siblingAtColumn(0);

@@ -54,6 +54,9 @@ public:
     float heightOfRow(int row) const;
     // Ignored for a row outside the outline or a height not above 0.
     void setHeightOfRow(int row, float height);
+    // Every row's height at once (one per row, in row order), origins
+    // recomputed once; extra or missing entries are ignored.
+    void setHeightsOfRows(const QList<float> &heights);
     void recalculateGrid();
     bool gridCalculated() const { return m_gridCalculated; }
     // (0, origin, width, height + spacing); past the last row the rectangle

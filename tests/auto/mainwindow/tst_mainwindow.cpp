@@ -208,6 +208,38 @@ private Q_SLOTS:
         QCOMPARE(c->projectsList().size(), 1);
     }
 
+    void fileOpenCommand()
+    {
+        Account account;
+        account.skipFirstLaunch();
+        auto c = account.started();
+        const QString path = writeSample(*c, account.dir.path());
+        const QString garbage = account.dir.filePath(QStringLiteral("garbage.kpp"));
+        {
+            QFile file(garbage);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a project");
+        }
+        c->openPanel = [&] { return QStringList{garbage, path}; };
+        window(*c)->menuItem(KPMenuTag::Open)->trigger();
+        // The unreadable file is skipped; the project is shown.
+        QCOMPARE(c->projectsList().size(), 1);
+        QCOMPARE(c->openedProject()->saveName(), path);
+        // File > Open opens a file that is already open once more.
+        c->openPanel = [&] { return QStringList{path}; };
+        c->open();
+        QCOMPARE(c->projectsList().size(), 2);
+        QCOMPARE(c->openedProject(), c->projectsList().last());
+        QCOMPARE(window(*c)->projectList()->selectedRow(), 1);
+        // Choosing a row in the list shows its project.
+        Q_EMIT window(*c)->projectList()->projectSelected(0);
+        QCOMPARE(c->openedProject(), c->projectsList().first());
+        // Nothing chosen: nothing changes.
+        c->openPanel = [] { return QStringList(); };
+        c->open();
+        QCOMPARE(c->projectsList().size(), 2);
+    }
+
     void firstStartOpensTheSample()
     {
         Account account;
