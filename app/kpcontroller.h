@@ -245,6 +245,8 @@ private:
     void takeProject(KPProject *project);
     void showLastProject();
     void fitRessourcesPane(bool tasks);
+    void setOpenedProject(KPProject *project);
+    void dropOpenedConnections();
     void startAutoSaveTimer();
     void stopAutoSaveTimer();
     bool askQuitAnyway(const QString &message);
@@ -295,4 +297,5 @@ private:
     bool m_syncingScroll = false;
     float m_totalHeight = 0.0f;
     QPointer<QWidget> m_selectionInfoPanel;
+    QList<QMetaObject::Connection> m_openedConnections;
 };

@@ -7,6 +7,7 @@
 #include "app/kpmainwindow.h"
 #include "app/kpprojectlist.h"
 #include "app/kpsampleproject.h"
+#include "gantt/kpprojectview.h"
 #include "model/kpproject.h"
 #include "model/kpprojectfile.h"
 #include "model/kpressourceicons.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -146,6 +148,14 @@ bool KPController::askPassword(const KPProject &project)
 void KPController::takeProject(KPProject *project)
 {
     project->setParent(this);
+    // The global project follows every change.
+    connect(project, &KPProject::projectModified, project, [this, project] {
+        if (m_fusion && m_projectsList.contains(project)) {
+            reloadFusion(project);
+            if (m_openedProject == m_fusion && m_mainWindow)
+                m_mainWindow->projectView()->refreshView();
+        }
+    });
     project->setFormatter(std::make_shared<KPCurrencyFormatter>(m_currentFormatter));
     m_projectsList.append(project);
     Q_EMIT projectsListChanged();
@@ -270,14 +280,26 @@ void KPController::removeFromFusion(KPProject *project)
         return;
     KPRessourceList &childs = m_fusion->ressources().rootChilds();
     childs.removeAll(project->ressources().root());
-    KPTaskList tasks = m_fusion->projectTasks();
+    // By identity, in one pass over each list: the global project may hold
+    // many thousand tasks.
+    QSet<const KPTask *> tasks;
     for (const KPTaskPtr &task : project->projectTasks())
-        tasks.removeAll(task);
-    m_fusion->setProjectTasks(tasks);
-    KPDependencyList links = m_fusion->projectDependencies();
+        tasks.insert(task.get());
+    KPTaskList keptTasks;
+    for (const KPTaskPtr &task : m_fusion->projectTasks()) {
+        if (!tasks.contains(task.get()))
+            keptTasks.append(task);
+    }
+    m_fusion->setProjectTasks(keptTasks);
+    QSet<const KPDependency *> links;
     for (const KPDependencyPtr &link : project->projectDependencies())
-        links.removeAll(link);
-    m_fusion->setProjectDependencies(links);
+        links.insert(link.get());
+    KPDependencyList keptLinks;
+    for (const KPDependencyPtr &link : m_fusion->projectDependencies()) {
+        if (!links.contains(link.get()))
+            keptLinks.append(link);
+    }
+    m_fusion->setProjectDependencies(keptLinks);
 }
 
 void KPController::reloadFusion(KPProject *project)
@@ -338,7 +360,7 @@ bool KPController::closeProject(bool cancellable)
     removeFromFusion(project);
     m_projectsList.removeAll(project);
     if (m_openedProject == project)
-        m_openedProject = nullptr;
+        setOpenedProject(nullptr);
     project->deleteLater();
     Q_EMIT projectsListChanged();
     reloadProjectList();

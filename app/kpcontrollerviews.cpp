@@ -251,9 +251,7 @@ void KPController::switchProject(int index)
     switchToView(0);
 
     if (index < 0) {
-        if (m_openedProject)
-            disconnect(m_openedProject, nullptr, this, nullptr);
-        m_openedProject = nullptr;
+        setOpenedProject(nullptr);
         m_globalProjectDisplayed = false;
         if (w) {
             w->ganttView()->scrollViewToPoint(0);
@@ -271,19 +269,7 @@ void KPController::switchProject(int index)
     }
 
     KPProject *project = m_projectsList.at(index);
-    if (m_openedProject != project) {
-        if (m_openedProject)
-            disconnect(m_openedProject, nullptr, this, nullptr);
-        m_openedProject = project;
-        connect(project, &KPProject::ressourcesNeedReload, this, [this] {
-            if (m_mainWindow)
-                m_mainWindow->projectRessources()->reloadData();
-        });
-        connect(project, &KPProject::modifiedStateChanged, this, [this] {
-            if (m_mainWindow)
-                m_mainWindow->validateCommands();
-        });
-    }
+    setOpenedProject(project);
     if (w)
         w->projectList()->selectRow(index);
     setWindowTitle();
@@ -332,12 +318,37 @@ void KPController::switchProject(int index)
     }
 }
 
+void KPController::setOpenedProject(KPProject *project)
+{
+    if (m_openedProject == project)
+        return;
+    dropOpenedConnections();
+    m_openedProject = project;
+    if (!project)
+        return;
+    m_openedConnections.append(connect(project, &KPProject::ressourcesNeedReload, this, [this] {
+        if (m_mainWindow)
+            m_mainWindow->projectRessources()->reloadData();
+    }));
+    m_openedConnections.append(connect(project, &KPProject::modifiedStateChanged, this, [this] {
+        if (m_mainWindow)
+            m_mainWindow->validateCommands();
+    }));
+}
+
+void KPController::dropOpenedConnections()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_openedConnections))
+        disconnect(connection);
+    m_openedConnections.clear();
+}
+
 void KPController::switchProjectDo(int index)
 {
     if (index < 0 || index >= m_projectsList.size())
         return;
     KPProject *project = m_projectsList.at(index);
-    m_openedProject = project;
+    setOpenedProject(project);
     showProjectInViews(project);
     if (m_rulerView) {
         m_rulerView->setBeginDate(project->projectBeginDate());

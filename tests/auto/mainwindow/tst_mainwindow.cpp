@@ -600,6 +600,11 @@ private Q_SLOTS:
         QCOMPARE(all->ressources().rootChilds().size(), 2);
         QCOMPARE(all->projectBeginDate(), day(2025, 2, 3));
         QVERIFY(!all->mustBeSaved());
+        // It follows the projects' changes.
+        p1->addTaskToProject(task(QStringLiteral("T3"), day(2025, 3, 10), day(2025, 3, 12), a));
+        QCOMPARE(all->projectTasks().size(), 3);
+        p2->setBeginDate(day(2024, 12, 2));
+        QCOMPARE(all->projectBeginDate(), day(2024, 12, 2));
 
         c->switchProject(0);
         QVERIFY(c->isGlobalProjectDisplayed());
