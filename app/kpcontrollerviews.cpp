@@ -942,9 +942,18 @@ void KPController::updateBoxes()
     // In "All", a view that became wider than the chart is filled again.
     if (m_openedProject && m_periodSelected == 0 && m_rulerView) {
         const float visible = w->ganttView()->visibleWidth();
-        if (visible > m_rulerView->frameWidth())
+        if (visible > m_rulerView->frameWidth()) {
+            // Later, once the panes have their new sizes, and only if "All"
+            // is still the period then.
             QMetaObject::invokeMethod(
-                this, [this] { switchDisplay(0); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    if (m_openedProject && m_periodSelected == 0 && m_mainWindow &&
+                        m_mainWindow->ganttView()->visibleWidth() > m_rulerView->frameWidth())
+                        switchDisplay(0);
+                },
+                Qt::QueuedConnection);
+        }
     }
 }
 
