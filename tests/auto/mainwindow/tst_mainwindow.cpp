@@ -203,6 +203,17 @@ private Q_SLOTS:
         QCOMPARE(outline->totalHeight(), chart->totalHeight());
         QCOMPARE(c->totalHeight(), chart->totalHeight());
 
+        // Rows and chart start at the same height and show as much.
+        QCoreApplication::processEvents();
+        QWidget *rowsArea = outline->viewport();
+        QWidget *chartArea = w->ganttView()->viewport();
+        QCOMPARE(rowsArea->mapTo(w, QPoint(0, 0)).y(), chartArea->mapTo(w, QPoint(0, 0)).y());
+        QCOMPARE(rowsArea->height(), chartArea->height());
+        c->switchDisplay(3); // no horizontal scrolling in the week
+        QCoreApplication::processEvents();
+        QCOMPARE(rowsArea->height(), chartArea->height());
+        c->switchDisplay(0);
+
         // The same path again only shows it.
         QCOMPARE(c->openFile(path), p);
         QCOMPARE(c->projectsList().size(), 1);
