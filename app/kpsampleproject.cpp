@@ -9,7 +9,7 @@
 
 namespace {
 
-struct TaskSpec
+struct SampleTask
 {
     const char *name;
     // Working days after the start of the previous step's anchor, see below.
@@ -115,7 +115,7 @@ std::unique_ptr<KPProject> KPSampleProject::create(const KPCalendar &calendar,
 
     // Tasks: each starts a number of working days after the start of the
     // plan; links follow below.
-    const TaskSpec specs[] = {
+    const SampleTask entries[] = {
         {QT_TR_NOOP("Kick-off meeting"), 0, 1, "CD,TB,NR,MR", kOrange, 100,
          QT_TR_NOOP("Goals, scope and roles.")},
         {QT_TR_NOOP("Stakeholder interviews"), 1, 4, "CD", kYellow, 100, ""},
@@ -149,23 +149,23 @@ std::unique_ptr<KPProject> KPSampleProject::create(const KPCalendar &calendar,
     };
     QHash<QString, KPTaskPtr> tasks;
     const int taskStyle = styleId(prefs, "actions Styles", "Blue border and gray");
-    for (const TaskSpec &spec : specs) {
-        KPTaskPtr task = KPTask::create(tr(spec.name), prefs);
-        const CalendarDate begin = calendar.endDateWithBeginDate(first, spec.startAfter);
+    for (const SampleTask &entry : entries) {
+        KPTaskPtr task = KPTask::create(tr(entry.name), prefs);
+        const CalendarDate begin = calendar.endDateWithBeginDate(first, entry.startAfter);
         const CalendarDate end =
-            calendar.endDateWithBeginDate(begin, spec.days - 1).withTime(23, 59, 0);
+            calendar.endDateWithBeginDate(begin, entry.days - 1).withTime(23, 59, 0);
         task->storeBeginDate(begin);
-        task->setDuration(spec.days - 1);
+        task->setDuration(entry.days - 1);
         task->storeEndDate(end);
-        task->setColor(spec.color);
-        task->setCompletion(spec.completion);
-        if (*spec.notes)
-            task->setNotes(tr(spec.notes));
+        task->setColor(entry.color);
+        task->setCompletion(entry.completion);
+        if (*entry.notes)
+            task->setNotes(tr(entry.notes));
         task->setTaskStyle(0);
         for (const QString &initials :
-             QString::fromLatin1(spec.ressources).split(u',', Qt::SkipEmptyParts))
+             QString::fromLatin1(entry.ressources).split(u',', Qt::SkipEmptyParts))
             task->addRessource(people.value(initials), 1);
-        tasks.insert(QString::fromLatin1(spec.name), task);
+        tasks.insert(QString::fromLatin1(entry.name), task);
         project->addTaskToProject(task);
     }
     // The kick-off is fixed in everyone's diary.

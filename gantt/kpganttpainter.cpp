@@ -40,7 +40,7 @@ QString tasksWord()
 constexpr qreal kBarMargin = 8.0;
 
 // Vertical dashes of 2 points on, 2 off from the top of the view, as a
-// tiled brush: filling the part of a line being drawn costs nothing for the
+// tiled brush: filling the piece of a line being drawn costs nothing for the
 // part that is not.
 const QBrush &verticalDashes()
 {
@@ -62,7 +62,7 @@ void fillDashedVerticalLine(QPainter &painter, qreal x, qreal top, qreal bottom)
                      verticalDashes());
 }
 
-// Liang-Barsky: the part [t0, t1] of a-b inside r; false when none.
+// Liang-Barsky: the stretch [t0, t1] of a-b inside r; false when none.
 bool clipSegment(const QPointF &a, const QPointF &b, const QRectF &r, qreal *t0, qreal *t1)
 {
     qreal lo = 0.0;
@@ -125,7 +125,7 @@ QList<QPolygonF> dashesOf(const QPolygonF &run, qreal start, qreal on, qreal off
     return dashes;
 }
 
-// Strokes the part of one open polyline that lies in `clip`, dashed (5 on,
+// Strokes the stretch of one open polyline that lies in `clip`, dashed (5 on,
 // 5 off) or not, the dashes counted from the polyline's start: a long link
 // costs what its visible part costs, and repainting any area gives the same
 // pixels. Dashes are cut here rather than by the pen, whose thin-line path

@@ -46,7 +46,7 @@ using KPRulerScene = QList<KPRulerItem>;
 // the chart places its bars with the same calendar, so columns line up.
 //
 // The widget is as wide as the visible area; in the continuous mode it shows
-// the part of the ruler from scrollX(). In the week, month and year modes the
+// the stretch of the ruler from scrollX(). In the week, month and year modes the
 // range and scale follow the calendar's date origin and the width: they are
 // set by relayout() (on a mode change, a resize or setDateOrigin), never
 // while painting.

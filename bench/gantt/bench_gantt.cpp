@@ -164,7 +164,7 @@ void setUpPreferences(GanttFixture &f)
     f.calendar->reloadActiveDays();
 }
 
-// The Part-by-Part cost of one draw with the pairwise rule: every bar asks
+// The cost of one draw with the literal pairwise rule: every bar asks
 // for its row top, which recomputes the sub-rows of every row above.
 double referenceDrawLayout(GanttFixture &f, const KPGanttRowList &rows, int sample, int *measured)
 {

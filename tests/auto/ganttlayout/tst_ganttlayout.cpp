@@ -17,26 +17,26 @@ CalendarDate march(int d, int h = 0, int min = 0)
 }
 
 // "kind:first-last" or "kind:day" items separated by commas, days of March 2007.
-struct Spec
+struct BarDays
 {
     int type = 0;
     int first = 1;
     int last = 1;
 };
 
-QList<Spec> parseSpecs(const QString &text)
+QList<BarDays> parseBars(const QString &text)
 {
-    QList<Spec> specs;
+    QList<BarDays> bars;
     for (const QString &item : text.split(u',', Qt::SkipEmptyParts)) {
         const QStringList kindAndDays = item.split(u':');
         const QStringList days = kindAndDays.value(1).split(u'-');
-        Spec spec;
-        spec.type = kindAndDays.value(0).toInt();
-        spec.first = days.value(0).toInt();
-        spec.last = days.size() > 1 ? days.value(1).toInt() : spec.first;
-        specs.append(spec);
+        BarDays bar;
+        bar.type = kindAndDays.value(0).toInt();
+        bar.first = days.value(0).toInt();
+        bar.last = days.size() > 1 ? days.value(1).toInt() : bar.first;
+        bars.append(bar);
     }
-    return specs;
+    return bars;
 }
 
 QList<int> parseInts(const QString &text)
@@ -138,11 +138,11 @@ void tst_GanttLayout::subRows()
     const auto r = f.addResource(QStringLiteral("Ann"));
     QList<KPSubRowTask> inputs;
     KPTaskList made;
-    for (const Spec &spec : parseSpecs(tasks)) {
+    for (const BarDays &bar : parseBars(tasks)) {
         made.append(
-            f.addTask(QStringLiteral("t"), march(spec.first), march(spec.last), {r}, spec.type));
+            f.addTask(QStringLiteral("t"), march(bar.first), march(bar.last), {r}, bar.type));
         inputs.append({made.last()->taskBeginDate().toSecsSinceEpoch(),
-                       made.last()->taskEndDate().toSecsSinceEpoch(), spec.type});
+                       made.last()->taskEndDate().toSecsSinceEpoch(), bar.type});
     }
 
     int pureCount = 0;
@@ -220,8 +220,8 @@ void tst_GanttLayout::barGeometry()
     GanttFixture f;
     const auto r = f.addResource(QStringLiteral("Ann"));
     KPTaskPtr last;
-    for (const Spec &spec : parseSpecs(tasks))
-        last = f.addTask(QStringLiteral("t"), march(spec.first), march(spec.last), {r}, spec.type);
+    for (const BarDays &bar : parseBars(tasks))
+        last = f.addTask(QStringLiteral("t"), march(bar.first), march(bar.last), {r}, bar.type);
     f.setRange(march(rulerFirst), march(31), ppd);
     const KPGanttLayout layout = f.layout(f.rows());
     const std::optional<KPRect> rect = layout.rectFor(last.get(), r.get());
