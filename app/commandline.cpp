@@ -197,6 +197,13 @@ public:
         m_context.services = KPProjectServices();
     }
 
+    // --resource NAME and --own-xml of --convert.
+    void setExportChoices(const QString &ressourceName, bool ownXml)
+    {
+        m_ressourceName = ressourceName;
+        m_ownXml = ownXml;
+    }
+
     int info(const QString &path, bool scheduled);
     int convert(const QString &in, const QString &out);
     int importLegacy(const QString &path);
@@ -229,6 +236,8 @@ private:
     Preferences &m_prefs;
     KPCalendar &m_calendar;
     bool m_passwordOnStdin;
+    QString m_ressourceName;
+    bool m_ownXml = false;
     std::optional<QString> m_password;
     KPImportContext m_context;
 };
@@ -326,6 +335,8 @@ FileResult Session::write(KPProject &project, const QString &path)
         return KPProjectFile::write(project, path);
     }
     KPExportOptions options;
+    options.ressourceName = m_ressourceName;
+    options.ownXml = m_ownXml;
     options.dateFormat = m_prefs.stringForKey(QStringLiteral("user default date format"));
     options.mspdi.workingDays = m_calendar.workingDays();
     return exportProjectFile(project, path, options);
@@ -420,6 +431,12 @@ KPCommandLine::KPCommandLine()
                      tr("Converts every project of the previous version's file FILE (.kpm, "
                         ".hpf) into a project file beside it, named after the project and never "
                         "over an existing file, and prints the paths written."))
+    , m_resource(QStringLiteral("resource"),
+                 tr("With --convert to .ics: only the tasks of the resource NAME."),
+                 QStringLiteral("NAME"))
+    , m_ownXml(QStringLiteral("own-xml"),
+               tr("With --convert to .xml: the program's own XML document instead of "
+                  "Microsoft Project XML."))
     , m_passwordStdin(QStringLiteral("password-stdin"),
                       tr("Reads the password of a protected project from the first line of "
                          "standard input. Without it a protected project cannot be read."))
@@ -441,6 +458,8 @@ KPCommandLine::KPCommandLine()
     m_parser.addOption(m_schedule);
     m_parser.addOption(m_convert);
     m_parser.addOption(m_importLegacy);
+    m_parser.addOption(m_resource);
+    m_parser.addOption(m_ownXml);
     m_parser.addOption(m_passwordStdin);
     m_parser.addPositionalArgument(QStringLiteral("files"),
                                    tr("Projects to open; the FILE, or IN and OUT, of a command."),
@@ -473,6 +492,11 @@ KPCommandLine::Mode KPCommandLine::parse(const QStringList &arguments)
         return refuse(tr("--schedule goes with --info"));
     if (m_parser.isSet(m_passwordStdin) && !info && !convert)
         return refuse(tr("--password-stdin goes with --info or --convert"));
+    const QString output = m_parser.positionalArguments().value(1).toLower();
+    if (m_parser.isSet(m_resource) && !(convert && output.endsWith(u".ics")))
+        return refuse(tr("--resource goes with --convert to an .ics file"));
+    if (m_parser.isSet(m_ownXml) && !(convert && output.endsWith(u".xml")))
+        return refuse(tr("--own-xml goes with --convert to an .xml file"));
     if (commands == 0)
         return Mode::Gui;
     if (info && files != 1)
@@ -514,6 +538,7 @@ int KPCommandLine::run(QIODevice &in, QIODevice &out, QIODevice &err, Preference
     calendar.reloadActiveDays();
 
     Session session(in, out, err, *preferences, calendar, m_parser.isSet(m_passwordStdin));
+    session.setExportChoices(m_parser.value(m_resource), m_parser.isSet(m_ownXml));
     const QStringList paths = m_parser.positionalArguments();
     if (m_parser.isSet(m_info))
         return session.info(paths[0], m_parser.isSet(m_schedule));

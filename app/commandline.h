@@ -13,7 +13,9 @@ class Preferences;
 // application starts with its windows; with one it works headless (Qt Core
 // only, no window, no display needed):
 //   --info [--schedule] FILE   one JSON object describing the project
-//   --convert IN OUT           converts by file extension
+//   --convert IN OUT           converts by file extension (--resource NAME
+//                              for one resource's iCalendar, --own-xml for
+//                              the program's own XML document)
 //   --import-legacy FILE       the old file's projects, each beside it
 //   --password-stdin           the password of a protected project, read
 //                              from standard input
@@ -59,6 +61,8 @@ private:
     QCommandLineOption m_schedule;
     QCommandLineOption m_convert;
     QCommandLineOption m_importLegacy;
+    QCommandLineOption m_resource;
+    QCommandLineOption m_ownXml;
     QCommandLineOption m_passwordStdin;
     QCommandLineOption m_help;
     QCommandLineOption m_version;

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void convertsByExtension_data();
     void convertsByExtension();
     void convertsImportedFormats();
+    void exportChoices();
     void legacyFilesFollowTheUsersWeek();
 
 private:
@@ -222,6 +223,13 @@ void tst_CommandLine::exitStatus_data()
     QTest::newRow("garbage input") << QStringList{"--info", "@garbage.kpp"} << 1 << "garbage.kpp";
     QTest::newRow("unwritable output")
         << QStringList{"--convert", "@moon", "@garbage.kpp/out.kpp"} << 1 << "out.kpp";
+    QTest::newRow("resource without iCalendar output")
+        << QStringList{"--resource", "Ann", "--convert", "@moon", "@out.txt"} << 2 << "--resource";
+    QTest::newRow("own XML without XML output")
+        << QStringList{"--own-xml", "--convert", "@moon", "@out.ics"} << 2 << "--own-xml";
+    QTest::newRow("unknown resource")
+        << QStringList{"--resource", "Nobody Here", "--convert", "@moon", "@out.ics"} << 1
+        << "out.ics";
     QTest::newRow("help") << QStringList{"--help"} << 0 << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "";
 }
@@ -328,6 +336,34 @@ void tst_CommandLine::convertsByExtension()
         rich.project->setSaveName(path(output));
         fixture::compareProjects(*rich.project, *read.project);
     }
+}
+
+void tst_CommandLine::exportChoices()
+{
+    const QString file = saveRich(QStringLiteral("moon.kpp"));
+    fixture::RichProject rich = fixture::makeRichProject();
+    int annTasks = 0;
+    for (const KPTaskPtr &task : rich.project->projectTasks())
+        annTasks += task->taskRessources().contains(rich.ann) ? 1 : 0;
+    QVERIFY(annTasks > 0);
+    QVERIFY(annTasks < rich.project->projectTasks().size());
+
+    const QString ics = path(QStringLiteral("ann.ics"));
+    const Run r = run({QStringLiteral("--convert"), file, ics, QStringLiteral("--resource"),
+                       QStringLiteral("Ann")});
+    QVERIFY2(r.status == 0, r.err.constData());
+    QFile calendar(ics);
+    QVERIFY(calendar.open(QIODevice::ReadOnly));
+    QCOMPARE(int(calendar.readAll().count("BEGIN:VEVENT")), annTasks);
+
+    const QString xml = path(QStringLiteral("own.xml"));
+    const Run o = run({QStringLiteral("--own-xml"), QStringLiteral("--convert"), file, xml});
+    QVERIFY2(o.status == 0, o.err.constData());
+    QFile document(xml);
+    QVERIFY(document.open(QIODevice::ReadOnly));
+    const QByteArray bytes = document.readAll();
+    QVERIFY(bytes.contains("<Assignement>"));
+    QVERIFY(!bytes.contains("schemas.microsoft.com"));
 }
 
 void tst_CommandLine::convertsImportedFormats()
