@@ -1,5 +1,7 @@
 #include "snapshotwriters.h"
 
+#include "model/kpprojectsnapshotwriter.h"
+
 #include "model/kpproject.h"
 #include "platform/fileservices.h"
 
@@ -105,7 +107,9 @@ public:
 
 std::vector<NamedSnapshotWriter> snapshotWriters()
 {
-    return {{"ring bookkeeping only (empty file)", std::make_shared<EmptyFileWriter>()},
-            {"placeholder flat dump, plain write", std::make_shared<FlatDumpWriter>(false)},
-            {"placeholder flat dump, atomic write", std::make_shared<FlatDumpWriter>(true)}};
+    return {
+        {"ring bookkeeping only (empty file)", std::make_shared<EmptyFileWriter>()},
+        {"placeholder flat dump, plain write", std::make_shared<FlatDumpWriter>(false)},
+        {"placeholder flat dump, atomic write", std::make_shared<FlatDumpWriter>(true)},
+        {"project file format (the application's)", std::make_shared<KPProjectSnapshotWriter>()}};
 }
