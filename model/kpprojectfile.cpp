@@ -1,6 +1,7 @@
 #include "model/kpprojectfile.h"
 
 #include "model/kpproject.h"
+#include "platform/fileservices.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/typedstreamunarchiver.h"
@@ -9,35 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcProjectFile, "keplan.projectfile")
-
-// The file is replaced only when every byte reached the disk. Unbuffered:
-// a buffered QSaveFile takes a short write at its final flush (a full disk,
-// a file size limit) for success and would replace the old file with a
-// truncated one.
-FileResult writeAtomically(const QString &path, const QByteArray &data)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return FileResult::failure(QStringLiteral("Cannot create the folder %1").arg(folder));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return FileResult::failure(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return FileResult::failure(QStringLiteral("Cannot write %1: %2").arg(path, reason));
-    }
-    if (!file.commit())
-        return FileResult::failure(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    return FileResult::success();
-}
 
 } // namespace
 
@@ -51,7 +27,7 @@ FileResult KPProjectFile::write(const KPProject &project, const QString &path)
     const ArchiveResult<QByteArray> bytes = encode(project);
     if (!bytes)
         return FileResult::failure(bytes.error());
-    return writeAtomically(path, *bytes);
+    return FileServices::writeFileAtomically(path, *bytes);
 }
 
 KPProjectFile::ReadResult KPProjectFile::decode(const QByteArray &data, const ReadOptions &options)
