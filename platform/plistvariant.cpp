@@ -145,6 +145,21 @@ plist_t fromVariant(const QVariant &value, int depth)
     }
 }
 
+using PlistWriter = void (*)(plist_t, char **, uint32_t *);
+using PlistBufferFree = void (*)(char *);
+
+QByteArray serialise(const QVariant &value, PlistWriter write, PlistBufferFree release)
+{
+    plist_t root = fromVariant(value, 0);
+    char *bytes = nullptr;
+    uint32_t length = 0;
+    write(root, &bytes, &length);
+    QByteArray out(bytes, qsizetype(length));
+    release(bytes);
+    plist_free(root);
+    return out;
+}
+
 } // namespace
 
 namespace PlistVariant {
@@ -164,26 +179,12 @@ std::optional<QVariant> fromPlistData(const QByteArray &data)
 
 QByteArray toXmlPlist(const QVariant &value)
 {
-    plist_t root = fromVariant(value, 0);
-    char *xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    QByteArray out(xml, qsizetype(length));
-    plist_to_xml_free(xml);
-    plist_free(root);
-    return out;
+    return serialise(value, plist_to_xml, plist_to_xml_free);
 }
 
 QByteArray toBinaryPlist(const QVariant &value)
 {
-    plist_t root = fromVariant(value, 0);
-    char *bin = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bin, &length);
-    QByteArray out(bin, qsizetype(length));
-    plist_to_bin_free(bin);
-    plist_free(root);
-    return out;
+    return serialise(value, plist_to_bin, plist_to_bin_free);
 }
 
 } // namespace PlistVariant
