@@ -1,24 +1,26 @@
 #include "platform/keyedunarchiver.h"
 
 #include "platform/archiveformats.h"
+#include "platform/binaryplistreader.h"
+#include "platform/keyedbinaryplist.h"
 #include "platform/keyedplistcheck.h"
 
 #include <QHash>
+#include <QTimeZone>
 
 #include <plist/plist.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <deque>
 #include <memory>
 #include <optional>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 // Keyed archives nest a handful of levels; the object graph goes through UIDs.
+// Also the limit for lists written inside fields.
 constexpr int kMaxPlistDepth = 32;
 constexpr qsizetype kMaxDataSize = 1 << 30;
 
@@ -70,25 +72,7 @@ struct ClassInfo
 {
     QList<ArchiveClass> chain;
     Known known = Known::None;
-};
-
-QString stringOf(plist_t node)
-{
-    uint64_t length = 0;
-    const char *text = plist_get_string_ptr(node, &length);
-    return text ? QString::fromUtf8(text, qsizetype(length)) : QString();
-}
-
-QByteArray dataOf(plist_t node)
-{
-    uint64_t length = 0;
-    const char *bytes = plist_get_data_ptr(node, &length);
-    return bytes ? QByteArray(bytes, qsizetype(length)) : QByteArray();
-}
-
-struct PlistDeleter
-{
-    void operator()(void *p) const { plist_free(p); }
+    bool isMutable = false; // an NSMutable... class
 };
 
 // The first of the keys present: the named key, else the generated one that
@@ -103,24 +87,6 @@ ArchiveValue fieldOf(const ArchiveObject &o, QStringView key, QStringView fallba
 bool plausibleInterval(double t)
 {
     return std::isfinite(t) && std::abs(t) < 1e14;
-}
-
-std::optional<ArchiveValue> dateFrom(const ArchiveObject &o)
-{
-    const ArchiveValue time = fieldOf(o, u"NS.time", u"$0");
-    if (!time.isNumeric() || !plausibleInterval(time.toDouble()))
-        return std::nullopt;
-    QString zoneName;
-    const ArchiveValue zone = fieldOf(o, u"NS.timezone", u"$2");
-    if (const ArchiveObjectPtr z = zone.object())
-        zoneName = fieldOf(*z, u"NS.name", u"$0").toString();
-    else
-        zoneName = zone.toString();
-    QString format = fieldOf(o, u"NS.format", u"$1").toString();
-    if (format == QStringView(kArchiveDefaultDateFormat))
-        format.clear();
-    return ArchiveValue::date(archiveDateFromInterval(time.toDouble(), archiveTimeZone(zoneName)),
-                              format);
 }
 
 std::optional<ArchiveValue> colorFrom(const ArchiveObject &o)
@@ -235,6 +201,23 @@ public:
     QString error() const { return m_error; }
 
 private:
+    using Object = BinaryPlistReader::Object;
+    using Type = BinaryPlistReader::Type;
+
+    enum class KeyKind : quint8
+    {
+        Other,
+        Class,
+        Objects,
+        Keys,
+        String
+    };
+    struct Key
+    {
+        QString name; // "$$" unescaped
+        KeyKind kind = KeyKind::Other;
+    };
+
     std::nullopt_t fail(const QString &message)
     {
         if (m_error.isEmpty())
@@ -246,31 +229,54 @@ private:
         fail(message);
         return false;
     }
-    static std::optional<quint64> reference(plist_t node);
+    std::nullopt_t damaged(quint64 object, const Object &o)
+    {
+        return fail(QStringLiteral("property-list object %1: %2")
+                        .arg(object)
+                        .arg(QLatin1StringView(o.problem ? o.problem : "damaged")));
+    }
+    std::optional<quint64> find(const Object &dictionary, QLatin1StringView key) const;
+    std::optional<quint64> find(const Object &dictionary, KeyKind kind);
+    const Key *keyAt(quint64 object);
+    std::optional<quint64> reference(const Object &o) const;
     bool owns(int height);
     std::optional<ArchiveValue> decode(quint64 index, int depth);
-    std::optional<ArchiveValue> decodeObject(quint64 index, plist_t dict, int depth);
-    std::optional<ArchiveValue> decodeField(plist_t node, int depth);
-    bool decodeFields(plist_t dict, ArchiveObject &object, int depth);
-    bool decodeReferences(plist_t array, QList<ArchiveValue> &out, int depth);
-    const ClassInfo *classOf(plist_t dict);
+    std::optional<ArchiveValue> decodeObject(quint64 index, const Object &dictionary, int depth);
+    std::optional<ArchiveValue> decodeField(quint64 object, int depth, int listDepth);
+    bool decodeFields(const Object &dictionary, ArchiveObject &object, int depth);
+    bool decodeReferences(std::optional<quint64> list, QList<ArchiveValue> &out, int depth);
+    const ClassInfo *classOf(const Object &dictionary);
+    std::optional<ArchiveValue> dateFrom(const ArchiveObject &o);
+    ArchiveValue plainDate(double secs) const;
 
-    std::unique_ptr<void, PlistDeleter> m_plist;
-    plist_t m_top = nullptr;
-    std::vector<plist_t> m_objects;
+    QByteArray m_converted; // XML input in binary form
+    BinaryPlistReader m_plist;
+    Object m_top;
     enum : quint8
     {
         Unread,
         Reading,
         Read
     };
-    std::vector<quint8> m_state;
-    std::vector<ArchiveValue> m_values;
-    std::vector<int> m_heights; // objects: the longest chain of owned objects from each
-    std::vector<int> m_tallest; // per object being read: its tallest owned object
-    QHash<quint64, ArchiveObjectPtr> m_reading;
-    QHash<quint64, ClassInfo> m_classes;
-    std::unordered_map<std::string, QString> m_keys;
+    // One per entry of $objects, together: each reference looks at all.
+    struct Slot
+    {
+        quint64 object = 0; // the property-list object
+        // Read objects; arrays, dictionaries and custom objects being read
+        // hold themselves here, for the edges back to them.
+        ArchiveValue value;
+        int height = 0; // objects: the longest chain of owned objects from it
+        quint8 state = Unread;
+    };
+    std::vector<Slot> m_slots;
+    std::vector<int> m_tallest;       // per object being read: its tallest owned object
+    std::vector<qint32> m_classSlots; // per $objects index: into m_classes, -1 unread
+    std::deque<ClassInfo> m_classes;
+    std::vector<qint32> m_keySlots; // per property-list object: into m_keys, -1 unread
+    std::deque<Key> m_keys;         // stable: callers hold a key while reading deeper
+    QHash<QString, QTimeZone> m_zones;
+    QTimeZone m_systemZone = QTimeZone::systemTimeZone();
+    quint64 m_listBudget = 0; // items of lists inside fields still allowed
     QString m_error;
 };
 
@@ -280,187 +286,262 @@ bool KeyedDecoder::open(const QByteArray &data)
         return refuse(QStringLiteral("empty data"));
     if (data.size() > kMaxDataSize)
         return refuse(QStringLiteral("data too large"));
-    QString problem;
-    if (!keyedPlistStructureOk(data, kMaxPlistDepth, &problem))
-        return refuse(problem);
-    plist_t plist = nullptr;
-    plist_from_memory(data.constData(), uint32_t(data.size()), &plist);
-    m_plist.reset(plist);
-    if (!plist)
-        return refuse(QStringLiteral("not a property list"));
-    if (plist_get_node_type(plist) != PLIST_DICT)
-        return refuse(QStringLiteral("not a keyed archive"));
-    plist_t archiver = plist_dict_get_item(plist, "$archiver");
-    if (!archiver || plist_get_node_type(archiver) != PLIST_STRING ||
-        stringOf(archiver) != u"NSKeyedArchiver")
-        return refuse(QStringLiteral("not a keyed archive ($archiver)"));
-    plist_t version = plist_dict_get_item(plist, "$version");
-    uint64_t v = 0;
-    if (!version || plist_get_node_type(version) != PLIST_UINT ||
-        (plist_get_uint_val(version, &v), v != 100000))
-        return refuse(QStringLiteral("unsupported $version"));
-    plist_t objects = plist_dict_get_item(plist, "$objects");
-    m_top = plist_dict_get_item(plist, "$top");
-    if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || !m_top ||
-        plist_get_node_type(m_top) != PLIST_DICT)
-        return refuse(QStringLiteral("no $objects or $top"));
-    const uint32_t count = plist_array_get_size(objects);
-    m_objects.reserve(count);
-    plist_array_iter it = nullptr;
-    plist_array_new_iter(objects, &it);
-    for (;;) {
-        plist_t item = nullptr;
-        plist_array_next_item(objects, it, &item);
-        if (!item)
-            break;
-        m_objects.push_back(item);
+    QByteArrayView bytes = data;
+    if (!bytes.startsWith("bplist00")) {
+        // XML archives are rare and small: libplist parses them (after a
+        // check that keeps its recursion shallow) and the binary form of
+        // its tree is read like any other.
+        QString problem;
+        if (!keyedPlistStructureOk(data, kMaxPlistDepth, &problem))
+            return refuse(problem);
+        plist_t plist = nullptr;
+        plist_from_memory(data.constData(), uint32_t(data.size()), &plist);
+        if (!plist)
+            return refuse(QStringLiteral("not a property list"));
+        m_converted = keyedBinaryPlist(plist);
+        plist_free(plist);
+        if (m_converted.isEmpty())
+            return refuse(QStringLiteral("not a property list"));
+        bytes = m_converted;
     }
-    std::free(it);
-    m_state.assign(m_objects.size(), Unread);
-    m_values.resize(m_objects.size());
-    m_heights.assign(m_objects.size(), 0);
+    if (!m_plist.open(bytes))
+        return refuse(m_plist.error());
+    // Lists inside fields are not shared by the writers we know: their
+    // items fit in the data many times over.
+    m_listBudget = 4 * quint64(bytes.size()) + 4096;
+    m_keySlots.assign(m_plist.objectCount(), -1);
+
+    const Object top = m_plist.object(m_plist.topObject());
+    if (top.type != Type::Dictionary)
+        return refuse(QStringLiteral("not a keyed archive"));
+    const auto archiver = find(top, QLatin1StringView("$archiver"));
+    if (!archiver ||
+        !m_plist.equals(m_plist.object(*archiver), QLatin1StringView("NSKeyedArchiver")))
+        return refuse(QStringLiteral("not a keyed archive ($archiver)"));
+    const auto version = find(top, QLatin1StringView("$version"));
+    const Object v = version ? m_plist.object(*version) : Object();
+    if (v.type != Type::Integer || v.integer != 100000)
+        return refuse(QStringLiteral("unsupported $version"));
+    const auto objects = find(top, QLatin1StringView("$objects"));
+    const auto topDictionary = find(top, QLatin1StringView("$top"));
+    const Object list = objects ? m_plist.object(*objects) : Object();
+    m_top = topDictionary ? m_plist.object(*topDictionary) : Object();
+    if (list.type != Type::Array || m_top.type != Type::Dictionary)
+        return refuse(QStringLiteral("no $objects or $top"));
+    m_slots.resize(list.count);
+    for (quint64 i = 0; i < list.count; ++i) {
+        const auto object = m_plist.item(list, i);
+        if (!object)
+            return refuse(QStringLiteral("$objects refers beyond the property list"));
+        m_slots[i].object = *object;
+    }
+    m_classSlots.assign(m_slots.size(), -1);
     return true;
 }
 
 std::optional<ArchiveValue> KeyedDecoder::root()
 {
-    const auto ref = reference(plist_dict_get_item(m_top, "root"));
+    const auto root = find(m_top, QLatin1StringView("root"));
+    const auto ref = root ? reference(m_plist.object(*root)) : std::nullopt;
     if (!ref)
         return fail(QStringLiteral("no root object"));
     return decode(*ref, 0);
 }
 
-std::optional<quint64> KeyedDecoder::reference(plist_t node)
+std::optional<quint64> KeyedDecoder::find(const Object &dictionary, QLatin1StringView key) const
 {
-    if (!node)
-        return std::nullopt;
-    uint64_t v = 0;
-    switch (plist_get_node_type(node)) {
-    case PLIST_UID:
-        plist_get_uid_val(node, &v);
-        return v;
-    case PLIST_DICT: {
-        // XML lists write references as {CF$UID: n}.
-        if (plist_dict_get_size(node) != 1)
-            return std::nullopt;
-        plist_t n = plist_dict_get_item(node, "CF$UID");
-        if (!n || plist_get_node_type(n) != PLIST_UINT)
-            return std::nullopt;
-        plist_get_uint_val(n, &v);
-        return v;
+    for (quint64 i = 0; i < dictionary.count; ++i) {
+        const auto k = m_plist.key(dictionary, i);
+        if (k && m_plist.equals(m_plist.object(*k), key))
+            return m_plist.value(dictionary, i);
     }
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
-const ClassInfo *KeyedDecoder::classOf(plist_t dict)
+std::optional<quint64> KeyedDecoder::find(const Object &dictionary, KeyKind kind)
 {
-    const auto ref = reference(plist_dict_get_item(dict, "$class"));
-    if (!ref || *ref == 0 || *ref >= m_objects.size())
+    for (quint64 i = 0; i < dictionary.count; ++i) {
+        const auto k = m_plist.key(dictionary, i);
+        const Key *known = k ? keyAt(*k) : nullptr;
+        if (known && known->kind == kind)
+            return m_plist.value(dictionary, i);
+    }
+    return std::nullopt;
+}
+
+const KeyedDecoder::Key *KeyedDecoder::keyAt(quint64 object)
+{
+    // Every object of a class repeats its keys, and writers store each key
+    // string once: one text per key object.
+    qint32 &slot = m_keySlots[object];
+    if (slot < 0) {
+        const Object o = m_plist.object(object);
+        if (!o.isString())
+            return nullptr;
+        Key key;
+        key.name = m_plist.string(o);
+        if (key.name == u"$class")
+            key.kind = KeyKind::Class;
+        else if (key.name == u"NS.objects")
+            key.kind = KeyKind::Objects;
+        else if (key.name == u"NS.keys")
+            key.kind = KeyKind::Keys;
+        else if (key.name == u"NS.string")
+            key.kind = KeyKind::String;
+        else if (key.name.startsWith(u"$$"))
+            key.name.remove(0, 1);
+        slot = qint32(m_keys.size());
+        m_keys.push_back(std::move(key));
+    }
+    return &m_keys[size_t(slot)];
+}
+
+std::optional<quint64> KeyedDecoder::reference(const Object &o) const
+{
+    if (o.type == Type::Uid)
+        return o.integer;
+    // XML lists write references as {CF$UID: n}.
+    if (o.type != Type::Dictionary || o.count != 1)
+        return std::nullopt;
+    const auto k = m_plist.key(o, 0);
+    const auto v = m_plist.value(o, 0);
+    if (!k || !v || !m_plist.equals(m_plist.object(*k), QLatin1StringView("CF$UID")))
+        return std::nullopt;
+    const Object n = m_plist.object(*v);
+    if (n.type != Type::Integer)
+        return std::nullopt;
+    return n.integer;
+}
+
+const ClassInfo *KeyedDecoder::classOf(const Object &dictionary)
+{
+    const auto classKey = find(dictionary, KeyKind::Class);
+    const auto ref = classKey ? reference(m_plist.object(*classKey)) : std::nullopt;
+    if (!ref || *ref == 0 || *ref >= m_slots.size())
         return nullptr;
-    const auto cached = m_classes.constFind(*ref);
-    if (cached != m_classes.constEnd())
-        return &*cached;
-    plist_t record = m_objects[*ref];
-    if (plist_get_node_type(record) != PLIST_DICT)
+    if (m_classSlots[*ref] >= 0)
+        return &m_classes[size_t(m_classSlots[*ref])];
+    const Object record = m_plist.object(m_slots[*ref].object);
+    if (record.type != Type::Dictionary)
         return nullptr;
-    plist_t name = plist_dict_get_item(record, "$classname");
-    if (!name || plist_get_node_type(name) != PLIST_STRING || stringOf(name).isEmpty())
+    const auto nameObject = find(record, QLatin1StringView("$classname"));
+    const Object name = nameObject ? m_plist.object(*nameObject) : Object();
+    if (!name.isString() || name.count == 0)
         return nullptr;
     ClassInfo info;
-    info.chain.append({stringOf(name), 0});
-    plist_t classes = plist_dict_get_item(record, "$classes");
-    if (classes && plist_get_node_type(classes) == PLIST_ARRAY) {
-        const uint32_t n = plist_array_get_size(classes);
-        for (uint32_t i = 0; i < n && i < 256; ++i) {
-            plist_t c = plist_array_get_item(classes, i);
-            if (plist_get_node_type(c) != PLIST_STRING)
+    info.chain.append({m_plist.string(name), 0});
+    const auto classesObject = find(record, QLatin1StringView("$classes"));
+    const Object classes = classesObject ? m_plist.object(*classesObject) : Object();
+    if (classes.type == Type::Array) {
+        for (quint64 i = 0; i < classes.count && i < 256; ++i) {
+            const auto c = m_plist.item(classes, i);
+            const Object text = c ? m_plist.object(*c) : Object();
+            if (!text.isString())
                 return nullptr;
-            const QString className = stringOf(c);
+            const QString className = m_plist.string(text);
             if (i == 0 && className == info.chain.first().name)
                 continue;
             info.chain.append({className, 0});
         }
     }
     info.known = knownClass(info.chain);
-    return &*m_classes.insert(*ref, info);
+    info.isMutable = info.chain.first().name.startsWith(u"NSMutable");
+    m_classSlots[*ref] = qint32(m_classes.size());
+    m_classes.push_back(std::move(info));
+    return &m_classes.back();
+}
+
+ArchiveValue KeyedDecoder::plainDate(double secs) const
+{
+    return ArchiveValue::date(archiveDateFromInterval(secs, m_systemZone));
+}
+
+std::optional<ArchiveValue> KeyedDecoder::dateFrom(const ArchiveObject &o)
+{
+    const ArchiveValue time = fieldOf(o, u"NS.time", u"$0");
+    if (!time.isNumeric() || !plausibleInterval(time.toDouble()))
+        return std::nullopt;
+    QString zoneName;
+    const ArchiveValue zone = fieldOf(o, u"NS.timezone", u"$2");
+    if (const ArchiveObjectPtr z = zone.object())
+        zoneName = fieldOf(*z, u"NS.name", u"$0").toString();
+    else
+        zoneName = zone.toString();
+    // Looking a zone up by name is slow, and a project's dates share a few.
+    auto cached = m_zones.constFind(zoneName);
+    if (cached == m_zones.constEnd())
+        cached = m_zones.insert(zoneName, archiveTimeZone(zoneName));
+    QString format = fieldOf(o, u"NS.format", u"$1").toString();
+    if (format == QStringView(kArchiveDefaultDateFormat))
+        format.clear();
+    return ArchiveValue::date(archiveDateFromInterval(time.toDouble(), *cached), format);
 }
 
 std::optional<ArchiveValue> KeyedDecoder::decode(quint64 index, int depth)
 {
-    if (index >= m_objects.size())
+    if (index >= m_slots.size())
         return fail(
-            QStringLiteral("reference %1 beyond the %2 objects").arg(index).arg(m_objects.size()));
+            QStringLiteral("reference %1 beyond the %2 objects").arg(index).arg(m_slots.size()));
     if (index == 0)
         return ArchiveValue();
-    if (m_state[index] == Read) {
-        if (!owns(m_heights[index]))
+    Slot &slot = m_slots[index];
+    if (slot.state == Read) {
+        if (!owns(slot.height))
             return std::nullopt;
-        return m_values[index];
+        return slot.value;
     }
-    if (m_state[index] == Reading) {
+    if (slot.state == Reading) {
         // An edge back to an object still being read closes a cycle: hand it
         // out weakly so the graph can be freed.
-        return ArchiveValue::weakObject(m_reading.value(index));
+        return ArchiveValue::weakObject(slot.value.object());
     }
     if (depth > kArchiveMaxDepth)
         return fail(QStringLiteral("objects nested too deeply"));
-    plist_t node = m_objects[index];
+    const Object o = m_plist.object(slot.object);
     ArchiveValue value;
-    switch (plist_get_node_type(node)) {
-    case PLIST_STRING:
-        value = ArchiveValue(stringOf(node));
+    switch (o.type) {
+    case Type::AsciiString:
+    case Type::Utf16String:
+        value = ArchiveValue(m_plist.string(o));
         break;
-    case PLIST_UINT: {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        value = ArchiveValue::intNumber(qint64(v));
+    case Type::Integer:
+        value = ArchiveValue::intNumber(qint64(o.integer));
         break;
-    }
-    case PLIST_REAL: {
-        double v = 0;
-        plist_get_real_val(node, &v);
-        value = ArchiveValue::realNumber(v);
+    case Type::Real:
+        value = ArchiveValue::realNumber(o.real);
         break;
-    }
-    case PLIST_BOOLEAN: {
-        uint8_t v = 0;
-        plist_get_bool_val(node, &v);
-        value = ArchiveValue::boolNumber(v != 0);
+    case Type::Bool:
+        value = ArchiveValue::boolNumber(o.integer != 0);
         break;
-    }
-    case PLIST_DATA:
-        value = ArchiveValue::data(dataOf(node));
+    case Type::Data:
+        value = ArchiveValue::data(m_plist.bytes(o).toByteArray());
         break;
-    case PLIST_DATE: {
-        int32_t secs = 0;
-        int32_t usecs = 0;
-        plist_get_date_val(node, &secs, &usecs);
-        value = ArchiveValue::date(archiveDateFromInterval(secs, QTimeZone::systemTimeZone()));
+    case Type::Date:
+        value = plainDate(o.real);
         break;
-    }
-    case PLIST_DICT: {
-        m_state[index] = Reading;
+    case Type::Dictionary: {
+        slot.state = Reading;
         m_tallest.push_back(0);
-        auto decoded = decodeObject(index, node, depth);
+        auto decoded = decodeObject(index, o, depth);
         const int height = m_tallest.back() + 1;
         m_tallest.pop_back();
-        m_reading.remove(index);
         if (!decoded)
             return std::nullopt;
         value = std::move(*decoded);
-        m_heights[index] = value.isObject() ? height : 0;
-        if (!owns(m_heights[index]))
+        // (`slot` stays: the slots never grow.)
+        slot.height = value.isObject() ? height : 0;
+        if (!owns(slot.height))
             return std::nullopt;
         break;
     }
+    case Type::Invalid:
+        return damaged(slot.object, o);
     default:
         return fail(QStringLiteral("object %1 is of no archived kind").arg(index));
     }
-    m_state[index] = Read;
-    m_values[index] = value;
-    return value;
+    slot.state = Read;
+    slot.value = std::move(value);
+    return slot.value;
 }
 
 bool KeyedDecoder::owns(int height)
@@ -475,141 +556,126 @@ bool KeyedDecoder::owns(int height)
     return true;
 }
 
-bool KeyedDecoder::decodeReferences(plist_t array, QList<ArchiveValue> &out, int depth)
+bool KeyedDecoder::decodeReferences(std::optional<quint64> list, QList<ArchiveValue> &out,
+                                    int depth)
 {
-    if (!array)
+    if (!list)
         return true; // missing keys decode as empty
-    if (plist_get_node_type(array) != PLIST_ARRAY)
+    const Object array = m_plist.object(*list);
+    if (!array.isList())
         return refuse(QStringLiteral("a list of references is no array"));
-    const uint32_t n = plist_array_get_size(array);
-    out.reserve(n);
-    plist_array_iter it = nullptr;
-    plist_array_new_iter(array, &it);
-    bool ok = true;
-    for (;;) {
-        plist_t item = nullptr;
-        plist_array_next_item(array, it, &item);
-        if (!item)
-            break;
-        const auto ref = reference(item);
+    out.reserve(qsizetype(array.count));
+    for (quint64 i = 0; i < array.count; ++i) {
+        const auto item = m_plist.item(array, i);
+        const auto ref = item ? reference(m_plist.object(*item)) : std::nullopt;
         const auto v =
             ref ? decode(*ref, depth + 1) : fail(QStringLiteral("list entry is no reference"));
-        if (!v) {
-            ok = false;
-            break;
-        }
-        out.append(*v);
+        if (!v)
+            return false;
+        out.append(std::move(*v));
     }
-    std::free(it);
-    return ok;
+    return true;
 }
 
-std::optional<ArchiveValue> KeyedDecoder::decodeField(plist_t node, int depth)
+std::optional<ArchiveValue> KeyedDecoder::decodeField(quint64 object, int depth, int listDepth)
 {
-    if (const auto ref = reference(node))
+    const Object o = m_plist.object(object);
+    if (const auto ref = reference(o))
         return decode(*ref, depth + 1);
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t v = 0;
-        plist_get_bool_val(node, &v);
-        return ArchiveValue::boolean(v != 0);
-    }
-    case PLIST_UINT: {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        return ArchiveValue::integer(qint64(v));
-    }
-    case PLIST_REAL: {
-        double v = 0;
-        plist_get_real_val(node, &v);
-        return ArchiveValue::real(v);
-    }
-    case PLIST_STRING:
-        return ArchiveValue(stringOf(node));
-    case PLIST_DATA:
-        return ArchiveValue::data(dataOf(node));
-    case PLIST_DATE: {
-        int32_t secs = 0;
-        int32_t usecs = 0;
-        plist_get_date_val(node, &secs, &usecs);
-        return ArchiveValue::date(archiveDateFromInterval(secs, QTimeZone::systemTimeZone()));
-    }
-    case PLIST_ARRAY: {
-        // Not written by the platform, but some writers inline lists.
+    switch (o.type) {
+    case Type::Bool:
+        return ArchiveValue::boolean(o.integer != 0);
+    case Type::Integer:
+        return ArchiveValue::integer(qint64(o.integer));
+    case Type::Real:
+        return ArchiveValue::real(o.real);
+    case Type::AsciiString:
+    case Type::Utf16String:
+        return ArchiveValue(m_plist.string(o));
+    case Type::Data:
+        return ArchiveValue::data(m_plist.bytes(o).toByteArray());
+    case Type::Date:
+        return plainDate(o.real);
+    case Type::Array:
+    case Type::Set: {
+        // Not written by the platform, but some writers inline lists. They
+        // can hold themselves, or one list many times over: both are bounded.
+        if (listDepth >= kMaxPlistDepth)
+            return fail(QStringLiteral("lists inside a field nested too deeply"));
+        if (o.count > m_listBudget)
+            return fail(QStringLiteral("lists inside fields too large"));
+        m_listBudget -= o.count;
         QList<ArchiveValue> items;
-        const uint32_t n = plist_array_get_size(node);
-        for (uint32_t i = 0; i < n; ++i) {
-            const auto v = decodeField(plist_array_get_item(node, i), depth + 1);
+        items.reserve(qsizetype(o.count));
+        for (quint64 i = 0; i < o.count; ++i) {
+            const auto item = m_plist.item(o, i);
+            if (!item)
+                return fail(QStringLiteral("list entry refers beyond the property list"));
+            const auto v = decodeField(*item, depth + 1, listDepth + 1);
             if (!v)
                 return std::nullopt;
-            items.append(*v);
+            items.append(std::move(*v));
         }
         return ArchiveValue(ArchiveObject::makeArray(items, false));
     }
+    case Type::Invalid:
+        return damaged(object, o);
     default:
         return fail(QStringLiteral("a field holds a value of no archived kind"));
     }
 }
 
-bool KeyedDecoder::decodeFields(plist_t dict, ArchiveObject &object, int depth)
+bool KeyedDecoder::decodeFields(const Object &dictionary, ArchiveObject &object, int depth)
 {
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(dict, &it);
-    bool ok = true;
-    for (;;) {
-        char *key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(dict, it, &key, &value);
-        if (!key || !value) {
-            std::free(key);
-            break;
-        }
-        // Every object of a class repeats its keys: one shared text each.
-        auto [known, added] = m_keys.try_emplace(std::string(key));
-        std::free(key);
-        if (added) {
-            QString text = QString::fromStdString(known->first);
-            if (text.startsWith(u"$$"))
-                text.remove(0, 1);
-            known->second = text;
-        }
-        if (known->first == "$class")
+    object.m_fields.reserve(qsizetype(dictionary.count));
+    for (quint64 i = 0; i < dictionary.count; ++i) {
+        const auto k = m_plist.key(dictionary, i);
+        const auto v = m_plist.value(dictionary, i);
+        const Key *key = k ? keyAt(*k) : nullptr;
+        if (!key || !v)
+            return refuse(QStringLiteral("a field has no name"));
+        if (key->kind == KeyKind::Class)
             continue;
-        const QString &name = known->second;
-        const auto v = decodeField(value, depth);
-        if (!v) {
-            ok = false;
-            break;
-        }
-        object.m_fields.append({name, *v});
+        const auto value = decodeField(*v, depth, 0);
+        if (!value)
+            return false;
+        object.m_fields.emplaceBack(key->name, std::move(*value));
     }
-    std::free(it);
-    return ok;
+    return true;
 }
 
-std::optional<ArchiveValue> KeyedDecoder::decodeObject(quint64 index, plist_t dict, int depth)
+std::optional<ArchiveValue> KeyedDecoder::decodeObject(quint64 index, const Object &dictionary,
+                                                       int depth)
 {
-    const ClassInfo *info = classOf(dict);
+    const ClassInfo *info = classOf(dictionary);
     if (!info)
         return fail(QStringLiteral("object %1 has no class").arg(index));
     const Known known = info->known;
+    if (known == Known::String && dictionary.count == 2) {
+        // Most objects of a file are strings: read the common form, a class
+        // and the text itself, without building the object first.
+        const auto text = find(dictionary, KeyKind::String);
+        const Object o = text ? m_plist.object(*text) : Object();
+        if (o.isString())
+            return ArchiveValue::string(m_plist.string(o), info->isMutable);
+    }
     const ArchiveObject::Kind kind = known == Known::Array        ? ArchiveObject::Kind::Array
                                      : known == Known::Dictionary ? ArchiveObject::Kind::Dictionary
                                                                   : ArchiveObject::Kind::Custom;
     ArchiveObjectPtr object = ArchiveObject::make(kind, info->chain);
     // Objects that others may point back to are known before their members.
     if (known == Known::Array || known == Known::Dictionary || known == Known::None)
-        m_reading.insert(index, object);
+        m_slots[index].value = ArchiveValue(object);
     switch (known) {
     case Known::Array:
-        if (!decodeReferences(plist_dict_get_item(dict, "NS.objects"), object->m_items, depth))
+        if (!decodeReferences(find(dictionary, KeyKind::Objects), object->m_items, depth))
             return std::nullopt;
         return ArchiveValue(object);
     case Known::Dictionary: {
         QList<ArchiveValue> keys;
         QList<ArchiveValue> values;
-        if (!decodeReferences(plist_dict_get_item(dict, "NS.keys"), keys, depth) ||
-            !decodeReferences(plist_dict_get_item(dict, "NS.objects"), values, depth))
+        if (!decodeReferences(find(dictionary, KeyKind::Keys), keys, depth) ||
+            !decodeReferences(find(dictionary, KeyKind::Objects), values, depth))
             return std::nullopt;
         if (keys.size() != values.size())
             return fail(QStringLiteral("dictionary %1 has %2 keys for %3 values")
@@ -628,9 +694,9 @@ std::optional<ArchiveValue> KeyedDecoder::decodeObject(quint64 index, plist_t di
     default:
         break;
     }
-    if (!decodeFields(dict, *object, depth))
+    if (!decodeFields(dictionary, *object, depth))
         return std::nullopt;
-    const bool isMutable = object->className().startsWith(u"NSMutable");
+    const bool isMutable = info->isMutable;
     std::optional<ArchiveValue> value;
     switch (known) {
     case Known::String: {

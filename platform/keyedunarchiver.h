@@ -18,8 +18,9 @@
 // classes fall back along $classes to the first class known here.
 //
 // An object referenced twice comes back as the same ArchiveObjectPtr. Damaged
-// input gives an error, never a crash: the property list is checked for
-// depth and consistency before libplist parses it, references are checked
+// input gives an error, never a crash: binary lists are read in place with
+// every length and reference checked (BinaryPlistReader), XML ones are
+// checked for depth before libplist parses them, references are checked
 // against the object table, and objects nest at most kArchiveMaxDepth deep.
 class KeyedUnarchiver
 {
