@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
@@ -104,7 +105,10 @@ KPProject::KPProject(ForReading, const KPProjectServices &services)
     m_projectRessourcesTree.setIconProvider(m_services.iconProvider);
 }
 
-KPProject::~KPProject() = default;
+KPProject::~KPProject()
+{
+    waitForSnapshots();
+}
 
 std::unique_ptr<KPProject> KPProject::createForReading(const KPProjectServices &services)
 {
@@ -603,6 +607,41 @@ void KPProject::projectHasBeenModified()
     Q_EMIT modifiedStateChanged(true);
 }
 
+namespace {
+
+// Writes one snapshot and then its sequence number, which marks it complete;
+// on failure neither is left. The reason is empty on success.
+QString completeSnapshot(const QString &path, qint64 sequence,
+                         const std::function<bool(const QString &)> &write)
+{
+    const QString seqPath = sequencePath(path);
+    QFile::remove(path);
+    QFile::remove(seqPath);
+    if (!write(path)) {
+        QFile::remove(path);
+        qCWarning(lcUndo) << "could not write the undo snapshot" << path;
+        return KPProject::tr("The undo snapshot %1 could not be written.").arg(path);
+    }
+    QFile::setPermissions(path, kOwnerOnly);
+    // A temporary work file needs no flush to disk.
+    QFile seq(seqPath);
+    const QByteArray text = QByteArray::number(sequence);
+    if (!seq.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) ||
+        seq.write(text) != text.size() || !seq.flush()) {
+        const QString reason = seq.errorString();
+        seq.close();
+        QFile::remove(seqPath);
+        QFile::remove(path);
+        qCWarning(lcUndo) << "could not write" << seqPath << reason;
+        return reason.isEmpty()
+                   ? KPProject::tr("The undo snapshot %1 could not be written.").arg(path)
+                   : reason;
+    }
+    return {};
+}
+
+} // namespace
+
 void KPProject::writeSnapshot()
 {
     const std::shared_ptr<KPSnapshotWriter> writer = m_services.snapshotWriter;
@@ -617,41 +656,50 @@ void KPProject::writeSnapshot()
         Q_EMIT snapshotFailed(tr("No private temporary folder for the undo snapshots."));
         return;
     }
-    const QString seqPath = sequencePath(path);
-    QFile::remove(path);
-    QFile::remove(seqPath);
 
-    // Newer than anything this ring wrote before, even within one clock tick.
+    // Newer than anything this ring wrote before, even within one clock
+    // tick, and than what an earlier run left in the slot before.
     const int previous = m_current == 0 ? kLastSlot : m_current - 1;
-    qint64 sequence = nowNanoseconds();
-    if (const std::optional<qint64> before = snapshotSequence(previous))
-        sequence = std::max(sequence, *before + 1);
+    qint64 sequence = std::max(nowNanoseconds(), m_lastSequence + 1);
+    if (!m_snapshotWorker || m_snapshotWorker->activeThreadCount() == 0) {
+        if (const std::optional<qint64> before = snapshotSequence(previous))
+            sequence = std::max(sequence, *before + 1);
+    }
+    m_lastSequence = sequence;
 
-    if (!writer->writeSnapshot(*this, path)) {
-        QFile::remove(path);
-        qCWarning(lcUndo) << "could not write the undo snapshot" << path;
-        Q_EMIT snapshotFailed(tr("The undo snapshot %1 could not be written.").arg(path));
+    std::function<bool()> work = writer->prepareSnapshot(*this, path);
+    if (!work) {
+        waitForSnapshots();
+        const QString problem = completeSnapshot(
+            path, sequence, [&](const QString &to) { return writer->writeSnapshot(*this, to); });
+        if (!problem.isEmpty())
+            Q_EMIT snapshotFailed(problem);
         return;
     }
-    QFile::setPermissions(path, kOwnerOnly);
-    // The sequence goes last: a snapshot without one was never completed.
-    // A temporary work file needs no flush to disk.
-    QFile seq(seqPath);
-    const QByteArray text = QByteArray::number(sequence);
-    if (!seq.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) ||
-        seq.write(text) != text.size() || !seq.flush()) {
-        const QString reason = seq.errorString();
-        seq.close();
-        QFile::remove(seqPath);
-        QFile::remove(path);
-        qCWarning(lcUndo) << "could not write" << seqPath << reason;
-        Q_EMIT snapshotFailed(reason);
-        return;
+    if (!m_snapshotWorker) {
+        m_snapshotWorker = std::make_unique<QThreadPool>();
+        m_snapshotWorker->setMaxThreadCount(1);
     }
+    m_snapshotWorker->start([this, path, sequence, work = std::move(work)] {
+        const QString problem =
+            completeSnapshot(path, sequence, [&](const QString &) { return work(); });
+        // The project outlives its worker's jobs (its destructor waits), and
+        // a queued call to a project deleted meanwhile is dropped.
+        if (!problem.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, problem] { Q_EMIT snapshotFailed(problem); }, Qt::QueuedConnection);
+    });
+}
+
+void KPProject::waitForSnapshots() const
+{
+    if (m_snapshotWorker)
+        m_snapshotWorker->waitForDone();
 }
 
 std::optional<qint64> KPProject::snapshotSequence(int slot) const
 {
+    waitForSnapshots();
     const QString path = snapshotPath(slot);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return std::nullopt;

@@ -15,6 +15,8 @@
 
 #include <memory>
 #include <optional>
+
+class QThreadPool;
 #include <variant>
 
 class KPCurrencyFormatter;
@@ -207,6 +209,9 @@ public:
     // snapshot and sends no modification signal; the last resume marks the
     // project once when anything changed.
     void suspendSnapshots() { ++m_suspended; }
+    // Snapshots may finish on a worker thread: this waits until every one
+    // handed over is on disk (the ring's questions above wait by themselves).
+    void waitForSnapshots() const;
     void resumeSnapshots();
 
     static quint64 stableHash(const QString &text);
@@ -272,4 +277,8 @@ private:
     KPProjectServices m_services;
     int m_suspended = 0;
     bool m_pendingModification = false;
+    // Newest sequence handed out; the files may still be being written.
+    qint64 m_lastSequence = 0;
+    // One worker, so snapshots reach the disk in the order of the changes.
+    mutable std::unique_ptr<QThreadPool> m_snapshotWorker;
 };

@@ -175,73 +175,76 @@ ArchiveValue ProjectEncoder::strings(const QStringList &list)
 ArchiveObjectPtr ProjectEncoder::task(const KPTask &task)
 {
     ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_taskChain);
-    o->setField(kTaskBegin, date(task.taskBeginDate()));
-    o->setField(kTaskEnd, date(task.taskEndDate()));
-    o->setField(kTaskRessources, m_records.encodeList(task.taskRessources()));
+    o->reserveFields(17);
+    o->addField(kTaskBegin, date(task.taskBeginDate()));
+    o->addField(kTaskEnd, date(task.taskEndDate()));
+    o->addField(kTaskRessources, m_records.encodeList(task.taskRessources()));
     ArchiveObjectPtr positions = ArchiveObject::makeArray(true);
+    positions->items().reserve(task.taskPositions().size());
     for (int p : task.taskPositions())
         positions->appendItem(ArchiveValue::intNumber(p, 'i'));
-    o->setField(kTaskPositions, ArchiveValue(positions));
+    o->addField(kTaskPositions, ArchiveValue(positions));
     ArchiveObjectPtr rects = ArchiveObject::makeArray(true);
     for (const NSRectObject &r : task.taskRects()) {
         ArchiveObjectPtr rect = ArchiveObject::make(ArchiveObject::Kind::Custom, m_rectChain);
         const KPRect k = r.rect();
-        rect->setField(kRectStruct, ArchiveValue::rect(QRectF(k.x, k.y, k.width, k.height)));
+        rect->addField(kRectStruct, ArchiveValue::rect(QRectF(k.x, k.y, k.width, k.height)));
         rects->appendItem(ArchiveValue(rect));
     }
-    o->setField(kTaskRects, ArchiveValue(rects));
-    o->setField(kTaskName, ArchiveValue::string(task.taskName(), true));
-    o->setField(kTaskNotes, ArchiveValue::string(task.taskNotes(), true));
-    o->setField(kTaskColor, color(task.taskColor()));
-    o->setField(kTaskNameAttributes, attributes(task.taskNameAttributes()));
-    o->setField(kTaskDocuments, strings(task.taskAttachedFiles()));
-    o->setField(kTaskDuration, ArchiveValue::integer(task.duration(), 'i'));
-    o->setField(kTaskCompletion, ArchiveValue::integer(task.taskCompletion(), 'i'));
-    o->setField(kTaskStyle, ArchiveValue::integer(task.taskStyle(), 'i'));
-    o->setField(kDisplayPriority, ArchiveValue::integer(task.displayPriority(), 'i'));
-    o->setField(kTaskType, ArchiveValue::integer(task.type(), 'i'));
-    o->setField(kTaskLocked, ArchiveValue::boolean(task.isLocked()));
-    o->setField(kTaskCritical, ArchiveValue::boolean(task.isPartOfCriticalPath()));
+    o->addField(kTaskRects, ArchiveValue(rects));
+    o->addField(kTaskName, ArchiveValue::string(task.taskName(), true));
+    o->addField(kTaskNotes, ArchiveValue::string(task.taskNotes(), true));
+    o->addField(kTaskColor, color(task.taskColor()));
+    o->addField(kTaskNameAttributes, attributes(task.taskNameAttributes()));
+    o->addField(kTaskDocuments, strings(task.taskAttachedFiles()));
+    o->addField(kTaskDuration, ArchiveValue::integer(task.duration(), 'i'));
+    o->addField(kTaskCompletion, ArchiveValue::integer(task.taskCompletion(), 'i'));
+    o->addField(kTaskStyle, ArchiveValue::integer(task.taskStyle(), 'i'));
+    o->addField(kDisplayPriority, ArchiveValue::integer(task.displayPriority(), 'i'));
+    o->addField(kTaskType, ArchiveValue::integer(task.type(), 'i'));
+    o->addField(kTaskLocked, ArchiveValue::boolean(task.isLocked()));
+    o->addField(kTaskCritical, ArchiveValue::boolean(task.isPartOfCriticalPath()));
     return o;
 }
 
 ArchiveObjectPtr ProjectEncoder::dependency(const KPDependency &dependency)
 {
     ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_dependencyChain);
-    o->setField(kPreceding,
+    o->reserveFields(7);
+    o->addField(kPreceding,
                 ArchiveValue(m_tasks.value(dependency.dependencyPrecedingTask().get())));
-    o->setField(kFollowing,
+    o->addField(kFollowing,
                 ArchiveValue(m_tasks.value(dependency.dependencyFollowingTask().get())));
-    o->setField(kPrecedingRessource, m_records.encode(dependency.precedingTaskRessource()));
-    o->setField(kFollowingRessource, m_records.encode(dependency.followingTaskRessource()));
-    o->setField(kDepCritical, ArchiveValue::boolean(dependency.isPartOfCriticalPath()));
-    o->setField(kDepSelected, ArchiveValue::boolean(dependency.isSelected()));
-    o->setField(kLinkStyle, ArchiveValue::integer(dependency.style(), 'i'));
+    o->addField(kPrecedingRessource, m_records.encode(dependency.precedingTaskRessource()));
+    o->addField(kFollowingRessource, m_records.encode(dependency.followingTaskRessource()));
+    o->addField(kDepCritical, ArchiveValue::boolean(dependency.isPartOfCriticalPath()));
+    o->addField(kDepSelected, ArchiveValue::boolean(dependency.isSelected()));
+    o->addField(kLinkStyle, ArchiveValue::integer(dependency.style(), 'i'));
     return o;
 }
 
 ArchiveObjectPtr ProjectEncoder::alert(const KPAlert &alert)
 {
     ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_alertChain);
-    o->setField(kAlertName, ArchiveValue::string(alert.alertName(), true));
-    o->setField(kAlertComment, ArchiveValue::string(alert.alertComment(), true));
-    o->setField(kAlertStart, date(alert.alertStartHour()));
-    o->setField(kAlertEnd, date(alert.alertEndHour()));
+    o->addField(kAlertName, ArchiveValue::string(alert.alertName(), true));
+    o->addField(kAlertComment, ArchiveValue::string(alert.alertComment(), true));
+    o->addField(kAlertStart, date(alert.alertStartHour()));
+    o->addField(kAlertEnd, date(alert.alertEndHour()));
     return o;
 }
 
 ArchiveValue ProjectEncoder::encode(const KPProject &project)
 {
     ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_projectChain);
-    o->setField(kSaveName, ArchiveValue::string(project.saveName(), true));
-    o->setField(kProjectName, ArchiveValue::string(project.projectName(), true));
-    o->setField(kProjectComment, ArchiveValue::string(project.projectComment(), true));
-    o->setField(kProjectBegin, date(project.projectBeginDate()));
-    o->setField(kProjectEnd, date(project.projectEndDate()));
-    o->setField(kProjectPassword, ArchiveValue::string(project.projectPassword(), true));
-    o->setField(kProjectColor, color(project.projectColor()));
-    o->setField(kNobody, m_records.encode(project.nobody()));
-    o->setField(kTree, m_records.encodeTree(project.ressources()));
+    o->addField(kSaveName, ArchiveValue::string(project.saveName(), true));
+    o->addField(kProjectName, ArchiveValue::string(project.projectName(), true));
+    o->addField(kProjectComment, ArchiveValue::string(project.projectComment(), true));
+    o->addField(kProjectBegin, date(project.projectBeginDate()));
+    o->addField(kProjectEnd, date(project.projectEndDate()));
+    o->addField(kProjectPassword, ArchiveValue::string(project.projectPassword(), true));
+    o->addField(kProjectColor, color(project.projectColor()));
+    o->addField(kNobody, m_records.encode(project.nobody()));
+    o->addField(kTree, m_records.encodeTree(project.ressources()));
 
     ArchiveObjectPtr tasks = ArchiveObject::makeArray(true);
     tasks->items().reserve(project.projectTasks().size());
@@ -252,7 +255,7 @@ ArchiveValue ProjectEncoder::encode(const KPProject &project)
         m_tasks.insert(t.get(), encoded);
         tasks->appendItem(ArchiveValue(encoded));
     }
-    o->setField(kTasks, ArchiveValue(tasks));
+    o->addField(kTasks, ArchiveValue(tasks));
 
     ArchiveObjectPtr dependencies = ArchiveObject::makeArray(true);
     dependencies->items().reserve(project.projectDependencies().size());
@@ -264,27 +267,27 @@ ArchiveValue ProjectEncoder::encode(const KPProject &project)
             continue;
         dependencies->appendItem(ArchiveValue(dependency(*d)));
     }
-    o->setField(kDependencies, ArchiveValue(dependencies));
+    o->addField(kDependencies, ArchiveValue(dependencies));
 
     ArchiveObjectPtr alerts = ArchiveObject::makeArray(true);
     for (const KPAlertPtr &a : project.projectAlerts()) {
         if (a)
             alerts->appendItem(ArchiveValue(alert(*a)));
     }
-    o->setField(kAlerts, ArchiveValue(alerts));
-    o->setField(kDocuments, strings(project.projectAttachedFiles()));
-    o->setField(kNameAttributes, attributes(project.projectNameAttributes()));
-    o->setField(kDescriptionAttributes, attributes(project.projectDescriptionAttributes()));
-    o->setField(kShared, ArchiveValue::boolean(project.shared()));
-    o->setField(kWeb, ArchiveValue::boolean(project.web()));
-    o->setField(kDotMac, ArchiveValue::boolean(project.canSynchWithDotMac()));
-    o->setField(kCost, project.projectCost() ? ArchiveValue::realNumber(*project.projectCost(), 'd')
+    o->addField(kAlerts, ArchiveValue(alerts));
+    o->addField(kDocuments, strings(project.projectAttachedFiles()));
+    o->addField(kNameAttributes, attributes(project.projectNameAttributes()));
+    o->addField(kDescriptionAttributes, attributes(project.projectDescriptionAttributes()));
+    o->addField(kShared, ArchiveValue::boolean(project.shared()));
+    o->addField(kWeb, ArchiveValue::boolean(project.web()));
+    o->addField(kDotMac, ArchiveValue::boolean(project.canSynchWithDotMac()));
+    o->addField(kCost, project.projectCost() ? ArchiveValue::realNumber(*project.projectCost(), 'd')
                                              : ArchiveValue());
     ArchiveValue styles = KPRessourceEncoder::encodeVariant(QVariant(project.styles()));
     if (styles.isNull())
         styles = ArchiveValue(ArchiveObject::makeArray(true));
-    o->setField(kStyles, styles);
-    o->setField(kCurrency, project.currencySymbol().isNull()
+    o->addField(kStyles, styles);
+    o->addField(kCurrency, project.currencySymbol().isNull()
                                ? ArchiveValue()
                                : ArchiveValue::string(project.currencySymbol()));
     return ArchiveValue(o);

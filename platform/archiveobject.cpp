@@ -35,7 +35,15 @@ ArchiveObject::ArchiveObject(Kind kind, const QList<ArchiveClass> &classes)
 
 ArchiveObjectPtr ArchiveObject::make(Kind kind, const QList<ArchiveClass> &classes)
 {
-    return ArchiveObjectPtr(new ArchiveObject(kind, classes));
+    // One allocation for the object and its count.
+    struct Shared : ArchiveObject
+    {
+        Shared(Kind kind, const QList<ArchiveClass> &classes)
+            : ArchiveObject(kind, classes)
+        {
+        }
+    };
+    return std::make_shared<Shared>(kind, classes);
 }
 
 ArchiveObjectPtr ArchiveObject::makeArray(bool isMutable)

@@ -78,6 +78,13 @@ public:
     ArchiveValue field(QStringView key) const; // null when absent
     bool hasField(QStringView key) const;
     void setField(const QString &key, const ArchiveValue &value); // replaces or appends
+    // For writers filling a fresh object: appends without looking for the key,
+    // which must not be there yet.
+    void addField(const QString &key, ArchiveValue value)
+    {
+        m_fields.emplaceBack(key, std::move(value));
+    }
+    void reserveFields(qsizetype count) { m_fields.reserve(count); }
 
     // Custom objects, sequential form.
     const QList<ArchiveGroup> &groups() const { return m_groups; }

@@ -341,6 +341,15 @@ ArchiveObjectPtr ArchiveValue::object() const
     return nullptr;
 }
 
+const ArchiveObject *ArchiveValue::objectPointer() const
+{
+    if (const ArchiveObjectPtr *p = std::get_if<ArchiveObjectPtr>(&m_storage))
+        return p->get();
+    if (const auto *w = std::get_if<std::weak_ptr<ArchiveObject>>(&m_storage))
+        return w->lock().get(); // alive through its strong owner, or null
+    return nullptr;
+}
+
 const void *ArchiveValue::storageKey() const
 {
     if (m_mutable)

@@ -142,6 +142,9 @@ public:
     // The object, strong or weak; null when this is no object (or a weak one
     // that is gone).
     ArchiveObjectPtr object() const;
+    // The same without taking a reference, for walks over a graph that is
+    // held alive meanwhile.
+    const ArchiveObject *objectPointer() const;
 
     // For writers: copies of one value share storage and report the same
     // non-null key, so a value placed in several spots is stored once.

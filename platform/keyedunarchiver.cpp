@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -274,7 +275,12 @@ private:
     std::deque<ClassInfo> m_classes;
     std::vector<qint32> m_keySlots; // per property-list object: into m_keys, -1 unread
     std::deque<Key> m_keys;         // stable: callers hold a key while reading deeper
-    QHash<QString, QTimeZone> m_zones;
+    struct Zone
+    {
+        QTimeZone zone;
+        QHash<quint64, CalendarDate> dates; // by the bits of the archived interval
+    };
+    QHash<QString, Zone> m_zones;
     QTimeZone m_systemZone = QTimeZone::systemTimeZone();
     quint64 m_listBudget = 0; // items of lists inside fields still allowed
     QString m_error;
@@ -467,14 +473,21 @@ std::optional<ArchiveValue> KeyedDecoder::dateFrom(const ArchiveObject &o)
         zoneName = fieldOf(*z, u"NS.name", u"$0").toString();
     else
         zoneName = zone.toString();
-    // Looking a zone up by name is slow, and a project's dates share a few.
-    auto cached = m_zones.constFind(zoneName);
-    if (cached == m_zones.constEnd())
-        cached = m_zones.insert(zoneName, archiveTimeZone(zoneName));
+    // Looking a zone up by name is slow, and so is placing an instant in a
+    // zone; a project's dates share a few zones and many instants.
+    auto zoneIt = m_zones.find(zoneName);
+    if (zoneIt == m_zones.end())
+        zoneIt = m_zones.insert(zoneName, Zone{archiveTimeZone(zoneName), {}});
+    const double secs = time.toDouble();
+    quint64 bits;
+    std::memcpy(&bits, &secs, sizeof bits);
+    auto dateIt = zoneIt->dates.constFind(bits);
+    if (dateIt == zoneIt->dates.constEnd())
+        dateIt = zoneIt->dates.insert(bits, archiveDateFromInterval(secs, zoneIt->zone));
     QString format = fieldOf(o, u"NS.format", u"$1").toString();
     if (format == QStringView(kArchiveDefaultDateFormat))
         format.clear();
-    return ArchiveValue::date(archiveDateFromInterval(time.toDouble(), *cached), format);
+    return ArchiveValue::date(*dateIt, format);
 }
 
 std::optional<ArchiveValue> KeyedDecoder::decode(quint64 index, int depth)
@@ -568,8 +581,7 @@ bool KeyedDecoder::decodeReferences(std::optional<quint64> list, QList<ArchiveVa
     for (quint64 i = 0; i < array.count; ++i) {
         const auto item = m_plist.item(array, i);
         const auto ref = item ? reference(m_plist.object(*item)) : std::nullopt;
-        const auto v =
-            ref ? decode(*ref, depth + 1) : fail(QStringLiteral("list entry is no reference"));
+        auto v = ref ? decode(*ref, depth + 1) : fail(QStringLiteral("list entry is no reference"));
         if (!v)
             return false;
         out.append(std::move(*v));
@@ -611,7 +623,7 @@ std::optional<ArchiveValue> KeyedDecoder::decodeField(quint64 object, int depth,
             const auto item = m_plist.item(o, i);
             if (!item)
                 return fail(QStringLiteral("list entry refers beyond the property list"));
-            const auto v = decodeField(*item, depth + 1, listDepth + 1);
+            auto v = decodeField(*item, depth + 1, listDepth + 1);
             if (!v)
                 return std::nullopt;
             items.append(std::move(*v));
@@ -636,7 +648,7 @@ bool KeyedDecoder::decodeFields(const Object &dictionary, ArchiveObject &object,
             return refuse(QStringLiteral("a field has no name"));
         if (key->kind == KeyKind::Class)
             continue;
-        const auto value = decodeField(*v, depth, 0);
+        auto value = decodeField(*v, depth, 0);
         if (!value)
             return false;
         object.m_fields.emplaceBack(key->name, std::move(*value));

@@ -148,7 +148,11 @@ int main(int argc, char **argv)
     const double peakBuilt = peakMegabytes();
 
     // Saving, and its two halves.
-    const double graphMs = medianMs(runs, [&] { (void)KPProjectArchiving::encode(*project); });
+    // Building the graph, without freeing it (freeing is timed apart).
+    std::vector<ArchiveValue> graphs;
+    const double graphMs =
+        medianMs(runs, [&] { graphs.push_back(KPProjectArchiving::encode(*project)); });
+    const double freeMs = medianMs(runs, [&] { graphs.pop_back(); });
     const ArchiveValue graph = KPProjectArchiving::encode(*project);
     const double peakGraph = peakMegabytes();
     const double plistMs = medianMs(runs, [&] { (void)KeyedArchiver::archive(graph); });
@@ -191,9 +195,9 @@ int main(int argc, char **argv)
     });
 
     std::printf("file size            %8.1f KiB\n", double(bytes.size()) / 1024.0);
-    std::printf("save (write file)    %8.1f ms   = graph %.1f ms + property list %.1f ms + "
-                "atomic write\n",
-                saveMs, graphMs, plistMs);
+    std::printf("save (write file)    %8.1f ms   = graph %.1f ms (+ %.1f ms to free it) + property "
+                "list %.1f ms + atomic write\n",
+                saveMs, graphMs, freeMs, plistMs);
     std::printf("read (read file)     %8.1f ms   = unarchive %.1f ms + model %.1f ms + file "
                 "read\n",
                 readMs, unarchiveMs, modelMs);
