@@ -2,18 +2,13 @@
 
 #include "model/kpressourcearchiving.h"
 #include "model/kpressourcestree.h"
-#include "platform/keyedbinaryplist.h"
-#include "platform/keyedplistcheck.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/typedstreamunarchiver.h"
 
 #include <QFile>
 
-#include <plist/plist.h>
-
 #include <cmath>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -30,78 +25,6 @@ const QString kKeyCost = QStringLiteral("projectCost");
 const QString kKeyTree = QStringLiteral("project ressources tree");
 
 constexpr qint64 kMaxFileSize = qint64(1) << 30;
-
-struct PlistDeleter
-{
-    void operator()(void *p) const { plist_free(p); }
-};
-
-std::optional<quint64> uidOf(plist_t node)
-{
-    if (!node)
-        return std::nullopt;
-    uint64_t v = 0;
-    if (plist_get_node_type(node) == PLIST_UID) {
-        plist_get_uid_val(node, &v);
-        return v;
-    }
-    // XML lists write references as {CF$UID: n}.
-    if (plist_get_node_type(node) == PLIST_DICT && plist_dict_get_size(node) == 1) {
-        plist_t n = plist_dict_get_item(node, "CF$UID");
-        if (n && plist_get_node_type(n) == PLIST_UINT) {
-            plist_get_uint_val(n, &v);
-            return v;
-        }
-    }
-    return std::nullopt;
-}
-
-// The keyed archive with every other key of the root record taken out, so
-// that the reader never decodes what they point at. Empty when the data is
-// no keyed archive.
-QByteArray onlyDecodedKeys(const QByteArray &data)
-{
-    // libplist recurses on nesting: the structure is checked first.
-    if (data.size() > kMaxFileSize || !keyedPlistStructureOk(data, 32, nullptr))
-        return {};
-    plist_t raw = nullptr;
-    plist_from_memory(data.constData(), uint32_t(data.size()), &raw);
-    const std::unique_ptr<void, PlistDeleter> plist(raw);
-    if (!raw || plist_get_node_type(raw) != PLIST_DICT)
-        return {};
-    plist_t top = plist_dict_get_item(raw, "$top");
-    plist_t objects = plist_dict_get_item(raw, "$objects");
-    if (!top || plist_get_node_type(top) != PLIST_DICT || !objects ||
-        plist_get_node_type(objects) != PLIST_ARRAY)
-        return {};
-    const std::optional<quint64> rootIndex = uidOf(plist_dict_get_item(top, "root"));
-    if (!rootIndex || *rootIndex >= plist_array_get_size(objects))
-        return {};
-    plist_t root = plist_array_get_item(objects, uint32_t(*rootIndex));
-    if (!root || plist_get_node_type(root) != PLIST_DICT)
-        return {};
-
-    const QStringList keep = KPMetadataReader::decodedKeys();
-    QList<QByteArray> unwanted;
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(root, &it);
-    for (;;) {
-        char *key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(root, it, &key, &value);
-        if (!key)
-            break;
-        const QString name = QString::fromUtf8(key);
-        if (name != u"$class" && !keep.contains(name))
-            unwanted.append(QByteArray(key));
-        std::free(key);
-    }
-    std::free(it);
-    for (const QByteArray &key : std::as_const(unwanted))
-        plist_dict_remove_item(root, key.constData());
-
-    return keyedBinaryPlist(raw);
-}
 
 QString textOf(const ArchiveValue &value)
 {
@@ -154,10 +77,10 @@ KPProjectMetadata metadataFrom(const Fields &f)
 
 std::optional<KPProjectMetadata> readKeyed(const QByteArray &data)
 {
-    const QByteArray pruned = onlyDecodedKeys(data);
-    if (pruned.isEmpty())
-        return std::nullopt;
-    const ArchiveResult<ArchiveValue> root = KeyedUnarchiver::unarchive(pruned);
+    // Only the listed keys are decoded: a damaged task list must not cost
+    // the index its metadata.
+    const ArchiveResult<ArchiveValue> root =
+        KeyedUnarchiver::unarchiveRootFields(data, KPMetadataReader::decodedKeys());
     if (!root)
         return std::nullopt;
     const ArchiveObjectPtr o = root->object();

@@ -199,6 +199,8 @@ class KeyedDecoder
 public:
     bool open(const QByteArray &data);
     std::optional<ArchiveValue> root();
+    // Fields of the root object to read; empty reads them all.
+    void setRootFields(const QStringList &fields) { m_rootFields = fields; }
     QString error() const { return m_error; }
 
 private:
@@ -283,6 +285,7 @@ private:
     QHash<QString, Zone> m_zones;
     QTimeZone m_systemZone = QTimeZone::systemTimeZone();
     quint64 m_listBudget = 0; // items of lists inside fields still allowed
+    QStringList m_rootFields;
     QString m_error;
 };
 
@@ -648,6 +651,9 @@ bool KeyedDecoder::decodeFields(const Object &dictionary, ArchiveObject &object,
             return refuse(QStringLiteral("a field has no name"));
         if (key->kind == KeyKind::Class)
             continue;
+        // The root is the only object read at depth 0.
+        if (depth == 0 && !m_rootFields.isEmpty() && !m_rootFields.contains(key->name))
+            continue;
         auto value = decodeField(*v, depth, 0);
         if (!value)
             return false;
@@ -746,13 +752,20 @@ std::optional<ArchiveValue> KeyedDecoder::decodeObject(quint64 index, const Obje
     return value ? *value : ArchiveValue(object);
 }
 
-ArchiveResult<ArchiveValue> KeyedUnarchiver::unarchive(const QByteArray &data)
+ArchiveResult<ArchiveValue> KeyedUnarchiver::unarchiveRootFields(const QByteArray &data,
+                                                                 const QStringList &rootFields)
 {
     KeyedDecoder decoder;
+    decoder.setRootFields(rootFields);
     if (!decoder.open(data))
         return ArchiveResult<ArchiveValue>::failure(decoder.error());
     auto root = decoder.root();
     if (!root)
         return ArchiveResult<ArchiveValue>::failure(decoder.error());
     return *root;
+}
+
+ArchiveResult<ArchiveValue> KeyedUnarchiver::unarchive(const QByteArray &data)
+{
+    return unarchiveRootFields(data, {});
 }

@@ -4,6 +4,7 @@
 #include "platform/archiveresult.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 // Reads a keyed object archive (NSKeyedArchiver structure) from a binary or
 // XML property list, references given as UIDs or as {CF$UID: n} dictionaries.
@@ -26,4 +27,8 @@ class KeyedUnarchiver
 {
 public:
     static ArchiveResult<ArchiveValue> unarchive(const QByteArray &data);
+    // With rootFields, only those fields of the root object are read: what
+    // the others refer to is never decoded, so damage there does not matter.
+    static ArchiveResult<ArchiveValue> unarchiveRootFields(const QByteArray &data,
+                                                           const QStringList &rootFields);
 };
