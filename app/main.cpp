@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/kpcontroller.h"
+#include "platform/processmemory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,6 +29,7 @@ int print(FILE *stream, const QString &text, int status)
 
 int main(int argc, char *argv[])
 {
+    keepFreedMemoryForReuse();
     // The arguments decide the kind of application: the commands, help and
     // version run on Qt Core alone, without a display; only the windowed
     // application makes a QApplication.

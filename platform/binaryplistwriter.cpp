@@ -68,7 +68,7 @@ BinaryPlistWriter::BinaryPlistWriter()
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addScalar(qsizetype start)
 {
-    m_objects.push_back({start, m_arena.size() - start, 0});
+    m_objects.push_back({quint64(start), quint32(m_arena.size() - start), 0});
     return m_objects.size() - 1;
 }
 
@@ -185,19 +185,20 @@ BinaryPlistWriter::Ref BinaryPlistWriter::data(QByteArrayView bytes)
 
 BinaryPlistWriter::Ref BinaryPlistWriter::array(std::span<const Ref> items)
 {
-    m_objects.push_back({qsizetype(m_pool.size()), qsizetype(items.size()), 0xA0});
-    m_pool.insert(m_pool.end(), items.begin(), items.end());
+    m_objects.push_back({m_pool.size(), quint32(items.size()), 0xA0});
+    for (const Ref item : items)
+        m_pool.push_back(quint32(item));
     return m_objects.size() - 1;
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::dictionary(std::span<const Ref> pairs)
 {
     // The format wants the keys, then the values.
-    m_objects.push_back({qsizetype(m_pool.size()), qsizetype(pairs.size()), 0xD0});
+    m_objects.push_back({m_pool.size(), quint32(pairs.size()), 0xD0});
     for (size_t i = 0; i < pairs.size(); i += 2)
-        m_pool.push_back(pairs[i]);
+        m_pool.push_back(quint32(pairs[i]));
     for (size_t i = 1; i < pairs.size(); i += 2)
-        m_pool.push_back(pairs[i]);
+        m_pool.push_back(quint32(pairs[i]));
     return m_objects.size() - 1;
 }
 
@@ -243,8 +244,8 @@ QByteArray BinaryPlistWriter::finish(Ref top) const
             *at++ = char(0x10 | (width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3));
             put(at, n, width);
         }
-        const Ref *ref = m_pool.data() + o.offset;
-        for (qsizetype i = 0; i < o.length; ++i)
+        const quint32 *ref = m_pool.data() + o.offset;
+        for (quint32 i = 0; i < o.length; ++i)
             put(at, ref[i], refSize);
     }
     std::memset(table, 0, 6);

@@ -45,11 +45,12 @@ public:
     quint64 objectCount() const { return m_objects.size(); }
 
 private:
+    // Kept small: a project's snapshot holds hundreds of thousands.
     struct Object
     {
-        qsizetype offset = 0; // scalars: their bytes in the arena; containers: refs in the pool
-        qsizetype length = 0; // scalars: byte count; containers: number of refs
-        quint8 marker = 0;    // containers: 0xA0 or 0xD0; 0 for scalars
+        quint64 offset = 0; // scalars: their bytes in the arena; containers: refs in the pool
+        quint32 length = 0; // scalars: byte count; containers: number of refs
+        quint8 marker = 0;  // containers: 0xA0 or 0xD0; 0 for scalars
     };
 
     Ref addScalar(qsizetype start);
@@ -57,7 +58,7 @@ private:
 
     std::vector<Object> m_objects;
     QByteArray m_arena;
-    std::vector<Ref> m_pool;
+    std::vector<quint32> m_pool; // fewer than 2^32 objects fit in memory anyway
     std::unordered_map<QString, Ref, ArchiveStringHash> m_strings;
     QHash<QByteArray, Ref> m_data;
     std::unordered_map<quint64, Ref> m_integers;

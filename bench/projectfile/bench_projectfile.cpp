@@ -3,12 +3,14 @@
 // each step, the file size and the peak memory. For comparison, in the same
 // run: the raw binary property-list parse of the same file (libplist) and
 // python3's plistlib loading it.
+// Usage: bench_projectfile [runs] [copy-of-the-file.kpp] [--return-memory]
 
 #include "model/kpproject.h"
 #include "model/kpprojectarchiving.h"
 #include "model/kpprojectfile.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
+#include "platform/processmemory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -136,23 +139,39 @@ std::unique_ptr<KPProject> generate()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    QStringList args = app.arguments().mid(1);
+    // Like the application, keep freed memory for reuse unless told not to.
+    const bool returnMemory = args.removeAll(QStringLiteral("--return-memory")) > 0;
+    if (!returnMemory)
+        keepFreedMemoryForReuse();
+    const int runs = !args.isEmpty() ? std::max(1, args[0].toInt()) : 7;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.kpp"));
 
     const auto t0 = Clock::now();
     std::unique_ptr<KPProject> project = generate();
     std::printf("project: 10000 tasks, 15000 links, 300 resources in 20 groups, 500 alerts "
-                "(built in %.0f ms); median of %d runs\n",
-                std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), runs);
+                "(built in %.0f ms); median of %d runs; freed memory %s\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), runs,
+                returnMemory ? "returned to the system at once (--return-memory)"
+                             : "kept for reuse, as the application does");
     const double peakBuilt = peakMegabytes();
 
     // Saving, and its two halves.
-    // Building the graph, without freeing it (freeing is timed apart).
-    std::vector<ArchiveValue> graphs;
-    const double graphMs =
-        medianMs(runs, [&] { graphs.push_back(KPProjectArchiving::encode(*project)); });
-    const double freeMs = medianMs(runs, [&] { graphs.pop_back(); });
+    // Building the graph and freeing it, timed apart, one graph at a time.
+    std::vector<double> graphRuns, freeRuns;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        std::optional<ArchiveValue> built = KPProjectArchiving::encode(*project);
+        const auto t1 = Clock::now();
+        built.reset();
+        graphRuns.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        freeRuns.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+    }
+    std::sort(graphRuns.begin(), graphRuns.end());
+    std::sort(freeRuns.begin(), freeRuns.end());
+    const double graphMs = graphRuns[graphRuns.size() / 2];
+    const double freeMs = freeRuns[freeRuns.size() / 2];
     const ArchiveValue graph = KPProjectArchiving::encode(*project);
     const double peakGraph = peakMegabytes();
     const double plistMs = medianMs(runs, [&] { (void)KeyedArchiver::archive(graph); });
@@ -164,8 +183,8 @@ int main(int argc, char **argv)
         std::printf("saving failed\n");
         return 1;
     }
-    if (argc > 2) // keep a copy for a look at the file
-        QFile::copy(path, QString::fromLocal8Bit(argv[2]));
+    if (args.size() > 1) // keep a copy for a look at the file
+        QFile::copy(path, args[1]);
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();

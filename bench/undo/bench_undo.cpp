@@ -1,11 +1,15 @@
 // A change to a large project writes an undo snapshot of the whole project.
 // This generates 10,000 tasks, 15,000 links and 300 resources, then makes
-// changes one by one and reports the time per change (median, 90th
-// percentile, worst), the snapshot size and the peak memory.
+// changes one by one and reports, per change, the time the main thread is
+// busy (median, 90th percentile, worst) and the time until the snapshot is on
+// disk (writers that archive on a worker thread return before that), the
+// snapshot size and the peak memory.
 
 #include "snapshotwriters.h"
 
 #include "model/kpproject.h"
+#include "model/kpprojectarchiving.h"
+#include "platform/processmemory.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -99,6 +104,7 @@ std::unique_ptr<KPProject> generate(const KPProjectServices &services, int tasks
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    keepFreedMemoryForReuse(); // as the application does
     const int changes = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
     QTemporaryDir dir;
 
@@ -113,25 +119,51 @@ int main(int argc, char **argv)
         auto project = generate(services, 10000, 15000, 300);
         const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 
-        std::vector<double> ms;
+        std::vector<double> ms, onDisk;
         QRandomGenerator rng(7);
         for (int i = 0; i < changes; ++i) {
             const KPTaskPtr &task = project->projectTasks().at(rng.bounded(10000));
             const auto c0 = Clock::now();
             task->setName(QStringLiteral("Renamed %1").arg(i)); // marks: one snapshot
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c0).count());
+            const auto c1 = Clock::now();
+            project->waitForSnapshots();
+            ms.push_back(std::chrono::duration<double, std::milli>(c1 - c0).count());
+            onDisk.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c0).count());
         }
         std::sort(ms.begin(), ms.end());
+        std::sort(onDisk.begin(), onDisk.end());
         const qint64 size = QFileInfo(project->snapshotPath(project->current())).size();
-        std::printf("%-38s build %7.1f ms | per change: median %7.2f ms, p90 %7.2f ms, worst "
-                    "%7.2f ms | snapshot %6.1f KiB | peak RSS %6.1f MiB\n",
+        std::printf("%-38s build %6.0f ms | main thread per change: median %6.2f ms, p90 %6.2f "
+                    "ms, worst %6.2f ms | on disk: median %6.1f ms | snapshot %6.1f KiB | peak "
+                    "RSS %6.1f MiB\n",
                     named.name, buildMs, ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back(),
-                    double(size) / 1024.0, peakMegabytes());
+                    onDisk[onDisk.size() / 2], double(size) / 1024.0, peakMegabytes());
         const bool undoOffered = project->allowUndo().has_value();
         if (!undoOffered) {
             std::printf("undo not offered after the changes\n");
             return 1;
         }
+    }
+    // What the main thread does for the application's writer: build the
+    // archive's object graph (freeing it is the worker's).
+    {
+        KPProjectServices services;
+        services.snapshotFolder = dir.path();
+        auto project = generate(services, 10000, 15000, 300);
+        std::vector<double> build, release;
+        for (int i = 0; i < 15; ++i) {
+            const auto c0 = Clock::now();
+            std::optional<ArchiveValue> graph = KPProjectArchiving::encode(*project);
+            const auto c1 = Clock::now();
+            graph.reset();
+            build.push_back(std::chrono::duration<double, std::milli>(c1 - c0).count());
+            release.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c1).count());
+        }
+        std::sort(build.begin(), build.end());
+        std::sort(release.begin(), release.end());
+        std::printf("the archive's object graph alone: built in %.2f ms, freed in %.2f ms "
+                    "(medians)\n",
+                    build[build.size() / 2], release[release.size() / 2]);
     }
     return 0;
 }

@@ -103,6 +103,16 @@ public:
     }
 };
 
+// The application's format written on the main thread, for comparison.
+class SynchronousProjectWriter : public KPProjectSnapshotWriter
+{
+public:
+    std::function<bool()> prepareSnapshot(const KPProject &, const QString &) override
+    {
+        return {};
+    }
+};
+
 } // namespace
 
 std::vector<NamedSnapshotWriter> snapshotWriters()
@@ -111,5 +121,7 @@ std::vector<NamedSnapshotWriter> snapshotWriters()
         {"ring bookkeeping only (empty file)", std::make_shared<EmptyFileWriter>()},
         {"placeholder flat dump, plain write", std::make_shared<FlatDumpWriter>(false)},
         {"placeholder flat dump, atomic write", std::make_shared<FlatDumpWriter>(true)},
+        {"project file format, all on the main thread",
+         std::make_shared<SynchronousProjectWriter>()},
         {"project file format (the application's)", std::make_shared<KPProjectSnapshotWriter>()}};
 }
