@@ -1,4 +1,5 @@
 #include "platform/binaryplistreader.h"
+#include "platform/binaryplistwriter.h"
 #include "platform/keyedunarchiver.h"
 
 #include <QFile>
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void keyedFields_data();
     void keyedFields();
     void agreesWithPlistlib();
+    void writerReadByPlistlib();
 };
 
 void tst_BinaryPlist::damagedTrailer_data()
@@ -502,6 +504,127 @@ sys.stdout.write(json.dumps({"plist": base64.b64encode(plistlib.dumps(value,
     BinaryPlistReader reader;
     QVERIFY2(reader.open(data), qPrintable(reader.error()));
     compareTree(reader, reader.topObject(), out[u"tree"]);
+}
+
+namespace {
+
+QJsonObject node(const char *type, const QJsonValue &value)
+{
+    return {{QStringLiteral("t"), QLatin1StringView(type)}, {QStringLiteral("v"), value}};
+}
+
+// Writes a value described as {"t": kind, "v": value}, the form the script
+// below prints for what plistlib read.
+BinaryPlistWriter::Ref write(BinaryPlistWriter &w, const QJsonObject &n)
+{
+    const QString t = n[u"t"].toString();
+    const QJsonValue v = n[u"v"];
+    if (t == u"bool")
+        return w.boolean(v.toBool());
+    if (t == u"int")
+        return w.integer(quint64(v.toString().toLongLong()));
+    if (t == u"uid")
+        return w.uid(v.toString().toULongLong());
+    if (t == u"real")
+        return w.real(v.toString().toDouble());
+    if (t == u"date")
+        return w.date(v.toString().toDouble());
+    if (t == u"str")
+        return w.string(v.toString());
+    if (t == u"data")
+        return w.data(QByteArray::fromHex(v.toString().toLatin1()));
+    std::vector<BinaryPlistWriter::Ref> refs;
+    if (t == u"array") {
+        for (const QJsonValue item : v.toArray())
+            refs.push_back(write(w, item.toObject()));
+        return w.array(refs);
+    }
+    const QJsonObject entries = v.toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        refs.push_back(w.string(it.key()));
+        refs.push_back(write(w, it.value().toObject()));
+    }
+    return w.dictionary(refs);
+}
+
+} // namespace
+
+// What the writer makes, read by an independent reader: every kind at the
+// widths where its encoding changes, and enough objects and bytes for
+// four-byte references and offsets.
+void tst_BinaryPlist::writerReadByPlistlib()
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFile::exists(python))
+        QSKIP("/usr/bin/python3 is not installed");
+    QJsonArray ints;
+    for (const char *i : {"0", "1", "255", "256", "65535", "65536", "4294967295", "4294967296",
+                          "9223372036854775807", "-1", "-9223372036854775808"})
+        ints.append(node("int", QLatin1StringView(i)));
+    QJsonArray reals;
+    for (const char *r : {"0.0", "-0.0", "1.5", "1e+308", "-2.5e-300", "3.141592653589793"})
+        reals.append(node("real", QLatin1StringView(r)));
+    QJsonArray texts;
+    for (const QString &text :
+         {QString(), QStringLiteral("plain"), QStringLiteral("fourteen chars"),
+          QStringLiteral("fifteen chars!!"), QStringLiteral("caf\u00e9"),
+          QStringLiteral("emoji \U0001F600"), QString(300, u'x'), QStringLiteral("plain")})
+        texts.append(node("str", text));
+    QJsonArray uids;
+    for (const char *u : {"0", "255", "256", "70000", "1099511627776", "256"})
+        uids.append(node("uid", QLatin1StringView(u)));
+    QJsonArray many;
+    for (int i = 0; i < 70000; ++i)
+        many.append(node("str", QStringLiteral("item %1").arg(i)));
+    const QJsonObject tree = node(
+        "dict", QJsonObject{
+                    {QStringLiteral("ints"), node("array", ints)},
+                    {QStringLiteral("reals"), node("array", reals)},
+                    {QStringLiteral("dates"),
+                     node("array", QJsonArray{node("date", "0.0"), node("date", "-978307199.0"),
+                                              node("date", "730989015.5")})},
+                    {QStringLiteral("text"), node("array", texts)},
+                    {QStringLiteral("uids"), node("array", uids)},
+                    {QStringLiteral("data"),
+                     node("array", QJsonArray{node("data", ""), node("data", "00ff10"),
+                                              node("data", QString(600, u'a'))})},
+                    {QStringLiteral("flags"),
+                     node("array",
+                          QJsonArray{node("bool", true), node("bool", false), node("bool", true)})},
+                    {QStringLiteral("empty"), node("dict", QJsonObject())},
+                    {QStringLiteral("many"), node("array", many)},
+                });
+    BinaryPlistWriter writer;
+    const QByteArray bytes = writer.finish(write(writer, tree));
+    // Equal scalars are stored once: the second "plain", the second UID 256
+    // and the second true add nothing. Scalars, then 9 keys and 10 containers.
+    QCOMPARE(writer.objectCount(), quint64(70000 + 11 + 6 + 3 + 7 + 5 + 3 + 2 + 9 + 10));
+
+    const char *script = R"(
+import datetime, json, plistlib, sys
+REF = datetime.datetime(2001, 1, 1)
+def tree(x):
+    if isinstance(x, bool): return {"t": "bool", "v": x}
+    if isinstance(x, plistlib.UID): return {"t": "uid", "v": str(x.data)}
+    if isinstance(x, int): return {"t": "int", "v": str(x)}
+    if isinstance(x, float): return {"t": "real", "v": repr(x)}
+    if isinstance(x, datetime.datetime):
+        return {"t": "date", "v": repr((x - REF).total_seconds())}
+    if isinstance(x, str): return {"t": "str", "v": x}
+    if isinstance(x, bytes): return {"t": "data", "v": x.hex()}
+    if isinstance(x, list): return {"t": "array", "v": [tree(i) for i in x]}
+    return {"t": "dict", "v": {k: tree(v) for k, v in x.items()}}
+sys.stdout.write(json.dumps(tree(plistlib.loads(sys.stdin.buffer.read()))))
+)";
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(script)});
+    QVERIFY(process.waitForStarted());
+    process.write(bytes);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    const QJsonObject read = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    QCOMPARE(read, tree);
 }
 
 QTEST_GUILESS_MAIN(tst_BinaryPlist)

@@ -551,17 +551,23 @@ void tst_ProjectFile::snapshotWriterWritesReadableProjects()
     services.snapshotWriter = std::make_shared<KPProjectSnapshotWriter>();
     services.snapshotFolder = dir.path();
     KPProject p(QStringLiteral("Ring"), services);
-    p.setComment(QStringLiteral("first"));
-    p.setComment(QStringLiteral("second"));
-    QCOMPARE(p.current(), 1);
-    const std::optional<QString> undo = p.allowUndo();
-    QVERIFY(undo);
-    KPProjectFile::ReadResult back = KPProjectFile::read(*undo);
-    QVERIFY2(back.ok(), qPrintable(back.error));
-    QCOMPARE(back.project->projectComment(), QStringLiteral("first"));
-    QCOMPARE(back.project->projectName(), QStringLiteral("Ring"));
-    QCOMPARE(QFile(*undo).permissions() & (QFile::ReadOther | QFile::ReadGroup),
-             QFile::Permissions());
+    // Quick changes: the files are written later, each with its own state.
+    const QStringList states{QStringLiteral("first"), QStringLiteral("second"),
+                             QStringLiteral("third"), QStringLiteral("fourth")};
+    for (const QString &state : states)
+        p.setComment(state);
+    QCOMPARE(p.current(), 3);
+    for (int i = 2; i >= 0; --i) {
+        const std::optional<QString> undo = p.allowUndo();
+        QVERIFY(undo);
+        KPProjectFile::ReadResult back = KPProjectFile::read(*undo);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QCOMPARE(back.project->projectComment(), states.at(i));
+        QCOMPARE(back.project->projectName(), QStringLiteral("Ring"));
+        QCOMPARE(QFile(*undo).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+        p.setCurrent(p.current() - 1);
+    }
 }
 
 void tst_ProjectFile::passwordAccepted_data()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,25 @@ public:
         QFile file(path);
         return file.open(QIODevice::WriteOnly) &&
                file.write(project.projectComment().toUtf8()) >= 0;
+    }
+};
+
+// Takes the project's state at the change and writes it later, on the
+// worker, after the gate opens (or at once when no gate is set).
+class DeferredWriter : public KPSnapshotWriter
+{
+public:
+    std::shared_ptr<QSemaphore> gate;
+    bool fail = false;
+    bool writeSnapshot(const KPProject &, const QString &) override { return false; }
+    std::function<bool()> prepareSnapshot(const KPProject &project, const QString &path) override
+    {
+        return [text = project.projectComment().toUtf8(), path, gate = gate, fail = fail] {
+            if (gate)
+                gate->acquire();
+            QFile file(path);
+            return !fail && file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
     }
 };
 
@@ -325,6 +345,66 @@ private Q_SLOTS:
         QCOMPARE(p.allowUndo(), std::nullopt);
         p.projectHasBeenSaved();
         QVERIFY(!p.mustBeSaved());
+    }
+
+    // Snapshots written on a worker: each holds the state of its own change,
+    // the change returns before the file exists, and the ring waits for the
+    // worker before it offers anything.
+    void deferredSnapshots()
+    {
+        auto writer = std::make_shared<DeferredWriter>();
+        writer->gate = std::make_shared<QSemaphore>();
+        KPProjectServices services = m_services;
+        services.snapshotWriter = writer;
+        KPProject p(QStringLiteral("Deferred"), services);
+        for (int i = 1; i <= 8; ++i)
+            p.setComment(QStringLiteral("state %1").arg(i));
+        QVERIFY(!QFileInfo::exists(p.snapshotPath(7) + QStringLiteral(".seq")));
+        writer->gate->release(8);
+        for (int i = 7; i >= 1; --i) {
+            const std::optional<QString> path = p.allowUndo();
+            QVERIFY(path);
+            QCOMPARE(contents(*path), QStringLiteral("state %1").arg(i));
+            p.setCurrent(p.current() - 1);
+        }
+        QCOMPARE(p.allowUndo(), std::nullopt);
+    }
+
+    void deferredFailureReported()
+    {
+        auto writer = std::make_shared<DeferredWriter>();
+        KPProjectServices services = m_services;
+        services.snapshotWriter = writer;
+        KPProject p(QStringLiteral("Deferred"), services);
+        QSignalSpy failed(&p, &KPProject::snapshotFailed);
+        p.setComment(QStringLiteral("kept"));
+        writer->fail = true;
+        p.setComment(QStringLiteral("lost"));
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY(!failed.at(0).at(0).toString().isEmpty());
+        QVERIFY(!QFileInfo::exists(p.snapshotPath(1)));
+        QCOMPARE(p.allowUndo(), std::nullopt);
+        QCOMPARE(p.projectComment(), QStringLiteral("lost"));
+    }
+
+    // A project closed while its snapshots are still being written waits for
+    // them; a failure reported after it is gone goes nowhere.
+    void closedWithSnapshotsPending()
+    {
+        auto writer = std::make_shared<DeferredWriter>();
+        writer->gate = std::make_shared<QSemaphore>();
+        KPProjectServices services = m_services;
+        services.snapshotWriter = writer;
+        auto p = std::make_unique<KPProject>(QStringLiteral("Closing"), services);
+        p->setComment(QStringLiteral("one"));
+        writer->fail = true;
+        p->setComment(QStringLiteral("two"));
+        const QString first = p->snapshotPath(0);
+        writer->gate->release(2);
+        p.reset();
+        QCOMPARE(contents(first), QStringLiteral("one"));
+        QVERIFY(QFileInfo::exists(first + QStringLiteral(".seq")));
+        QCoreApplication::processEvents(); // the queued report finds no project
     }
 };
 
