@@ -8,6 +8,7 @@
 #include "model/kpproject.h"
 #include "model/kpprojectarchiving.h"
 #include "model/kpprojectfile.h"
+#include "platform/fileservices.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/processmemory.h"
@@ -189,6 +190,10 @@ int main(int argc, char **argv)
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
 
+    const QString copyPath = dir.filePath(QStringLiteral("copy.kpp"));
+    const double writeMs = medianMs(
+        runs, [&] { saved = FileServices::writeFileAtomically(copyPath, bytes).ok() && saved; });
+
     // Reading, and its halves.
     bool read = true;
     const double readMs = medianMs(runs, [&] {
@@ -215,8 +220,8 @@ int main(int argc, char **argv)
 
     std::printf("file size            %8.1f KiB\n", double(bytes.size()) / 1024.0);
     std::printf("save (write file)    %8.1f ms   = graph %.1f ms (+ %.1f ms to free it) + property "
-                "list %.1f ms + atomic write\n",
-                saveMs, graphMs, freeMs, plistMs);
+                "list %.1f ms + atomic write %.1f ms (flushed to disk)\n",
+                saveMs, graphMs, freeMs, plistMs, writeMs);
     std::printf("read (read file)     %8.1f ms   = unarchive %.1f ms + model %.1f ms + file "
                 "read\n",
                 readMs, unarchiveMs, modelMs);

@@ -311,8 +311,10 @@ void tst_BinaryPlist::references()
     Plist p;
     p.objects = {list({1, 2, 9}), dictionary({{3, 4}}), QByteArray("\x09"), ascii("k"),
                  QByteArray("\x08")};
+    // The reader reads in place: the bytes must outlive it.
+    const QByteArray plain = p.bytes();
     BinaryPlistReader reader;
-    QVERIFY(reader.open(p.bytes()));
+    QVERIFY(reader.open(plain));
     const auto top = reader.object(0);
     QCOMPARE(top.type, Type::Array);
     QCOMPARE(top.count, 3u);
@@ -329,13 +331,15 @@ void tst_BinaryPlist::references()
 
     Plist offsets = p;
     offsets.offsets = {{2, 3}, {3, 1000}};
-    QVERIFY(reader.open(offsets.bytes()));
+    const QByteArray offsetBytes = offsets.bytes();
+    QVERIFY(reader.open(offsetBytes));
     QCOMPARE(reader.object(2).type, Type::Invalid); // inside the header
     QCOMPARE(reader.object(3).type, Type::Invalid); // past the objects
     QCOMPARE(reader.object(4).type, Type::Bool);
     Plist intoTable = p;
     intoTable.offsets = {{4, quint64(p.bytes().size() - 32 - 5)}}; // the table's first entry
-    QVERIFY(reader.open(intoTable.bytes()));
+    const QByteArray intoTableBytes = intoTable.bytes();
+    QVERIFY(reader.open(intoTableBytes));
     QCOMPARE(reader.object(4).type, Type::Invalid);
 }
 
