@@ -21,6 +21,23 @@ Q_DECLARE_METATYPE(Type)
 
 namespace {
 
+// A plistlib value as {"t": kind, "v": value}, for comparing trees in JSON.
+const char *const kPythonTree = R"(
+import base64, datetime, json, plistlib, random, sys
+REF = datetime.datetime(2001, 1, 1)
+def tree(x):
+    if isinstance(x, bool): return {"t": "bool", "v": x}
+    if isinstance(x, plistlib.UID): return {"t": "uid", "v": str(x.data)}
+    if isinstance(x, int): return {"t": "int", "v": str(x if x < 2**63 else x - 2**64)}
+    if isinstance(x, float): return {"t": "real", "v": repr(x)}
+    if isinstance(x, datetime.datetime):
+        return {"t": "date", "v": repr((x - REF).total_seconds())}
+    if isinstance(x, str): return {"t": "str", "v": x}
+    if isinstance(x, bytes): return {"t": "data", "v": x.hex()}
+    if isinstance(x, list): return {"t": "array", "v": [tree(i) for i in x]}
+    return {"t": "dict", "v": {k: tree(v) for k, v in x.items()}}
+)";
+
 QByteArray bigEndian(quint64 v, int width)
 {
     QByteArray out(width, '\0');
@@ -466,20 +483,7 @@ void tst_BinaryPlist::agreesWithPlistlib()
     // Integers of every width plistlib writes (16 bytes for 2^63 and up),
     // reals, dates, text beyond the BMP, UIDs, data, and nested containers,
     // with enough objects for two-byte references.
-    const char *script = R"(
-import base64, datetime, json, plistlib, random, sys
-REF = datetime.datetime(2001, 1, 1)
-def tree(x):
-    if isinstance(x, bool): return {"t": "bool", "v": x}
-    if isinstance(x, plistlib.UID): return {"t": "uid", "v": str(x.data)}
-    if isinstance(x, int): return {"t": "int", "v": str(x if x < 2**63 else x - 2**64)}
-    if isinstance(x, float): return {"t": "real", "v": repr(x)}
-    if isinstance(x, datetime.datetime):
-        return {"t": "date", "v": repr((x - REF).total_seconds())}
-    if isinstance(x, str): return {"t": "str", "v": x}
-    if isinstance(x, bytes): return {"t": "data", "v": x.hex()}
-    if isinstance(x, list): return {"t": "array", "v": [tree(i) for i in x]}
-    return {"t": "dict", "v": {k: tree(v) for k, v in x.items()}}
+    const QString script = QString::fromUtf8(kPythonTree) + QStringLiteral(R"(
 r = random.Random(7)
 value = {
     "ints": [0, 1, 255, 256, 65535, 65536, 2**32 - 1, 2**32, 2**63 - 1, 2**63, 2**64 - 1,
@@ -498,9 +502,9 @@ value = {
 }
 sys.stdout.write(json.dumps({"plist": base64.b64encode(plistlib.dumps(value,
                  fmt=plistlib.FMT_BINARY)).decode(), "tree": tree(value)}))
-)";
+)");
     QProcess process;
-    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(script)});
+    process.start(python, {QStringLiteral("-c"), script});
     QVERIFY(process.waitForFinished(60000));
     QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
     const QJsonObject out = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
@@ -604,24 +608,12 @@ void tst_BinaryPlist::writerReadByPlistlib()
     // and the second true add nothing. Scalars, then 9 keys and 10 containers.
     QCOMPARE(writer.objectCount(), quint64(70000 + 11 + 6 + 3 + 7 + 5 + 3 + 2 + 9 + 10));
 
-    const char *script = R"(
-import datetime, json, plistlib, sys
-REF = datetime.datetime(2001, 1, 1)
-def tree(x):
-    if isinstance(x, bool): return {"t": "bool", "v": x}
-    if isinstance(x, plistlib.UID): return {"t": "uid", "v": str(x.data)}
-    if isinstance(x, int): return {"t": "int", "v": str(x)}
-    if isinstance(x, float): return {"t": "real", "v": repr(x)}
-    if isinstance(x, datetime.datetime):
-        return {"t": "date", "v": repr((x - REF).total_seconds())}
-    if isinstance(x, str): return {"t": "str", "v": x}
-    if isinstance(x, bytes): return {"t": "data", "v": x.hex()}
-    if isinstance(x, list): return {"t": "array", "v": [tree(i) for i in x]}
-    return {"t": "dict", "v": {k: tree(v) for k, v in x.items()}}
-sys.stdout.write(json.dumps(tree(plistlib.loads(sys.stdin.buffer.read()))))
-)";
+    const QString script =
+        QString::fromUtf8(kPythonTree) +
+        QStringLiteral(
+            "sys.stdout.write(json.dumps(tree(plistlib.loads(sys.stdin.buffer.read()))))\n");
     QProcess process;
-    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(script)});
+    process.start(python, {QStringLiteral("-c"), script});
     QVERIFY(process.waitForStarted());
     process.write(bytes);
     process.closeWriteChannel();
