@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QTimeZone>
 #include <QVariant>
 
 #include <algorithm>
@@ -117,7 +118,9 @@ private:
     KPRessourceEncoder m_records;
     QHash<const KPTask *, ArchiveObjectPtr> m_tasks;
     // Equal immutable values are stored once.
-    QHash<QPair<qint64, QByteArray>, ArchiveValue> m_dates;
+    // By instant; the zone is checked on a hit (the same instant in another
+    // zone is rare and simply not shared).
+    QHash<qint64, std::pair<QTimeZone, ArchiveValue>> m_dates;
     QList<std::pair<KPColor, ArchiveValue>> m_colors;
     QList<std::pair<KPTextAttributes, ArchiveValue>> m_attributes;
 };
@@ -126,12 +129,14 @@ ArchiveValue ProjectEncoder::date(const CalendarDate &date)
 {
     if (!date.isValid())
         return {};
-    const QPair<qint64, QByteArray> key(date.toSecsSinceEpoch(), date.timeZone().id());
-    const auto it = m_dates.constFind(key);
-    if (it != m_dates.constEnd())
-        return *it;
+    const auto it = m_dates.constFind(date.toSecsSinceEpoch());
+    if (it != m_dates.constEnd()) {
+        if (it->first == date.timeZone())
+            return it->second;
+        return ArchiveValue::date(date);
+    }
     const ArchiveValue value = ArchiveValue::date(date);
-    m_dates.insert(key, value);
+    m_dates.insert(date.toSecsSinceEpoch(), {date.timeZone(), value});
     return value;
 }
 

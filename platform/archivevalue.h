@@ -174,6 +174,11 @@ private:
     Storage m_storage;
 };
 
+// Every alternative (Qt's implicitly shared values, std::shared_ptr and
+// std::weak_ptr) may be moved in memory as bytes: lists of values and of
+// fields grow by moving memory instead of element by element.
+Q_DECLARE_TYPEINFO(ArchiveValue, Q_RELOCATABLE_TYPE);
+
 // A C struct of a sequential archive with no more specific meaning: its type
 // string and its field values (nested structs are Struct values).
 struct ArchiveStruct
