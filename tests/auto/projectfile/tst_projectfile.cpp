@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <csignal>
 #include <functional>
@@ -121,6 +122,7 @@ class tst_ProjectFile : public QObject
 private Q_SLOTS:
     void richProjectRoundTrip();
     void largeProjectRoundTrip();
+    void sameInstantInTwoZones();
     void plistlibReadsSavedFile();
     void unkeyedOldFile_data();
     void unkeyedOldFile();
@@ -542,6 +544,41 @@ void tst_ProjectFile::failedSaveKeepsOldFile()
     QVERIFY(!result.errorString().isEmpty());
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.kpp")});
+}
+
+// Equal dates are stored once; the same instant in another zone is another
+// date and keeps its zone.
+void tst_ProjectFile::sameInstantInTwoZones()
+{
+    const QTimeZone paris("Europe/Paris");
+    const QTimeZone tokyo("Asia/Tokyo");
+    QVERIFY(paris.isValid() && tokyo.isValid());
+    const CalendarDate inParis = CalendarDate::fromParts(2025, 3, 3, 9, 0, 0, paris);
+    const CalendarDate inTokyo =
+        CalendarDate::fromSecsSinceEpoch(inParis.toSecsSinceEpoch(), tokyo);
+    KPProject p(QStringLiteral("Zones"), KPProjectServices());
+    for (const CalendarDate &start : {inParis, inTokyo, inParis}) {
+        KPAlertPtr alert = KPAlert::create(start);
+        alert->setStartHour(start);
+        alert->setEndHour(start);
+        p.addAlert(alert);
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zones.kpp"));
+    QVERIFY(KPProjectFile::write(p, path).ok());
+    const KPProjectFile::ReadResult read = KPProjectFile::read(path);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const KPAlertList &alerts = read.project->projectAlerts();
+    QCOMPARE(alerts.size(), 3);
+    const QList<QByteArray> zones{paris.id(), tokyo.id(), paris.id()};
+    const QList<int> hours{9, 17, 9};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(alerts[i]->alertStartHour().timeZone().id(), zones[i]);
+        QCOMPARE(alerts[i]->alertEndHour().timeZone().id(), zones[i]);
+        QCOMPARE(alerts[i]->alertStartHour().hour(), hours[i]);
+        QCOMPARE(alerts[i]->alertStartHour().toSecsSinceEpoch(), inParis.toSecsSinceEpoch());
+    }
 }
 
 void tst_ProjectFile::snapshotWriterWritesReadableProjects()
