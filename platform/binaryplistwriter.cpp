@@ -68,7 +68,9 @@ BinaryPlistWriter::BinaryPlistWriter()
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addScalar(qsizetype start)
 {
-    m_objects.push_back({quint64(start), quint32(m_arena.size() - start), 0});
+    const quint64 length = quint64(m_arena.size() - start);
+    m_tooLarge = m_tooLarge || length > std::numeric_limits<quint32>::max();
+    m_objects.push_back({quint64(start), quint32(length), 0});
     return m_objects.size() - 1;
 }
 
@@ -185,6 +187,7 @@ BinaryPlistWriter::Ref BinaryPlistWriter::data(QByteArrayView bytes)
 
 BinaryPlistWriter::Ref BinaryPlistWriter::array(std::span<const Ref> items)
 {
+    m_tooLarge = m_tooLarge || items.size() > std::numeric_limits<quint32>::max();
     m_objects.push_back({m_pool.size(), quint32(items.size()), 0xA0});
     for (const Ref item : items)
         m_pool.push_back(quint32(item));
@@ -194,6 +197,7 @@ BinaryPlistWriter::Ref BinaryPlistWriter::array(std::span<const Ref> items)
 BinaryPlistWriter::Ref BinaryPlistWriter::dictionary(std::span<const Ref> pairs)
 {
     // The format wants the keys, then the values.
+    m_tooLarge = m_tooLarge || pairs.size() > std::numeric_limits<quint32>::max();
     m_objects.push_back({m_pool.size(), quint32(pairs.size()), 0xD0});
     for (size_t i = 0; i < pairs.size(); i += 2)
         m_pool.push_back(quint32(pairs[i]));
@@ -204,6 +208,9 @@ BinaryPlistWriter::Ref BinaryPlistWriter::dictionary(std::span<const Ref> pairs)
 
 QByteArray BinaryPlistWriter::finish(Ref top) const
 {
+    if (m_tooLarge || m_objects.size() > std::numeric_limits<quint32>::max() ||
+        top >= m_objects.size())
+        return {};
     const quint64 count = m_objects.size();
     const int refSize = widthFor(count ? count - 1 : 0);
     auto countBytes = [](quint64 n) { return n < 15 ? 0 : 1 + widthFor(n); };

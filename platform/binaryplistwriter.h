@@ -40,6 +40,8 @@ public:
     // `pairs` alternates key and value references.
     Ref dictionary(std::span<const Ref> pairs);
 
+    // Empty when a single value or container was too large to write (4 Gi
+    // bytes or references), rather than a file with a wrong length in it.
     QByteArray finish(Ref top) const;
 
     quint64 objectCount() const { return m_objects.size(); }
@@ -66,4 +68,5 @@ private:
     std::unordered_map<quint64, Ref> m_dates;
     std::vector<Ref> m_uids; // dense: archives number their objects 0..n
     Ref m_bools[2];
+    bool m_tooLarge = false;
 };
