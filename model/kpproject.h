@@ -15,11 +15,10 @@
 
 #include <memory>
 #include <optional>
-
-class QThreadPool;
 #include <variant>
 
 class KPCurrencyFormatter;
+class QThreadPool;
 
 using KPAlertList = QList<KPAlertPtr>;
 // What selectedObject() finds: nothing, a task or a link.

@@ -33,10 +33,9 @@ std::function<bool()> KPProjectSnapshotWriter::prepareSnapshot(const KPProject &
 {
     // The graph shares nothing mutable with the project: its strings and
     // lists are copies (implicitly shared, safe to read on another thread).
-    auto graph = std::make_shared<ArchiveValue>(KPProjectArchiving::encode(project));
-    return [graph = std::move(graph), path]() mutable {
-        const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(*graph);
-        graph.reset();
+    return [graph = KPProjectArchiving::encode(project), path]() mutable {
+        const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(graph);
+        graph = ArchiveValue(); // freed here, not on the project's thread
         return bytes && writeWorkFile(path, *bytes);
     };
 }

@@ -606,15 +606,11 @@ std::optional<quint64> KeyedEncoder::encodeValue(const ArchiveValue &value, int 
 
 BinaryPlistWriter::Ref KeyedEncoder::finishArchive(quint64 root)
 {
-    std::vector<Ref> objects;
-    objects.reserve(m_objects.size());
-    for (const Ref node : m_objects)
-        objects.push_back(node);
     const Ref top[] = {m_out.stringUtf8("root"), m_out.uid(root)};
     const Ref archive[] = {m_out.stringUtf8("$version"),  m_out.integer(100000),
                            m_out.stringUtf8("$archiver"), m_out.stringUtf8("NSKeyedArchiver"),
                            m_out.stringUtf8("$top"),      m_out.dictionary(top),
-                           m_out.stringUtf8("$objects"),  m_out.array(objects)};
+                           m_out.stringUtf8("$objects"),  m_out.array(m_objects)};
     return m_out.dictionary(archive);
 }
 

@@ -5,6 +5,7 @@
 // python3's plistlib loading it.
 // Usage: bench_projectfile [runs] [copy-of-the-file.kpp] [--return-memory]
 
+#include "bench/objectgraphtiming.h"
 #include "model/kpproject.h"
 #include "model/kpprojectarchiving.h"
 #include "model/kpprojectfile.h"
@@ -27,7 +28,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -159,20 +159,7 @@ int main(int argc, char **argv)
     const double peakBuilt = peakMegabytes();
 
     // Saving, and its two halves.
-    // Building the graph and freeing it, timed apart, one graph at a time.
-    std::vector<double> graphRuns, freeRuns;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        std::optional<ArchiveValue> built = KPProjectArchiving::encode(*project);
-        const auto t1 = Clock::now();
-        built.reset();
-        graphRuns.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        freeRuns.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
-    }
-    std::sort(graphRuns.begin(), graphRuns.end());
-    std::sort(freeRuns.begin(), freeRuns.end());
-    const double graphMs = graphRuns[graphRuns.size() / 2];
-    const double freeMs = freeRuns[freeRuns.size() / 2];
+    const ObjectGraphTimes graphTimes = timeObjectGraph(*project, runs);
     const ArchiveValue graph = KPProjectArchiving::encode(*project);
     const double peakGraph = peakMegabytes();
     const double plistMs = medianMs(runs, [&] { (void)KeyedArchiver::archive(graph); });
@@ -221,7 +208,7 @@ int main(int argc, char **argv)
     std::printf("file size            %8.1f KiB\n", double(bytes.size()) / 1024.0);
     std::printf("save (write file)    %8.1f ms   = graph %.1f ms (+ %.1f ms to free it) + property "
                 "list %.1f ms + atomic write %.1f ms (flushed to disk)\n",
-                saveMs, graphMs, freeMs, plistMs, writeMs);
+                saveMs, graphTimes.buildMs, graphTimes.freeMs, plistMs, writeMs);
     std::printf("read (read file)     %8.1f ms   = unarchive %.1f ms + model %.1f ms + file "
                 "read\n",
                 readMs, unarchiveMs, modelMs);

@@ -7,8 +7,9 @@
 
 #include "snapshotwriters.h"
 
+#include "bench/objectgraphtiming.h"
+
 #include "model/kpproject.h"
-#include "model/kpprojectarchiving.h"
 #include "platform/processmemory.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <optional>
 
 #include <sys/resource.h>
 
@@ -150,20 +150,10 @@ int main(int argc, char **argv)
         KPProjectServices services;
         services.snapshotFolder = dir.path();
         auto project = generate(services, 10000, 15000, 300);
-        std::vector<double> build, release;
-        for (int i = 0; i < 15; ++i) {
-            const auto c0 = Clock::now();
-            std::optional<ArchiveValue> graph = KPProjectArchiving::encode(*project);
-            const auto c1 = Clock::now();
-            graph.reset();
-            build.push_back(std::chrono::duration<double, std::milli>(c1 - c0).count());
-            release.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c1).count());
-        }
-        std::sort(build.begin(), build.end());
-        std::sort(release.begin(), release.end());
+        const ObjectGraphTimes times = timeObjectGraph(*project, 15);
         std::printf("the archive's object graph alone: built in %.2f ms, freed in %.2f ms "
                     "(medians)\n",
-                    build[build.size() / 2], release[release.size() / 2]);
+                    times.buildMs, times.freeMs);
     }
     return 0;
 }
