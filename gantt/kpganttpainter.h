@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ganttlayout/kpganttlayout.h"
 #include "model/kptask.h"
-#include "scheduling/kpganttlayout.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ganttlayout/kpganttlayout.h"
 #include "model/kpdependency.h"
 #include "model/kptask.h"
 #include "model/nsrectobject.h"
 #include "platform/calendardate.h"
-#include "scheduling/kpganttlayout.h"
 
 #include <QList>
 #include <QPointer>
