@@ -4,6 +4,7 @@
 #include "platform/typedstreamunarchiver.h"
 
 #include "../archivesamples/archivesamples.h"
+#include "testcorpus.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,9 +151,9 @@ void tst_ArchiveFuzz::typedStream()
 
 void tst_ArchiveFuzz::typedStreamCorpus()
 {
-    const QDir dir(QStringLiteral(KP_SHARED_DIR "/corpus/typedstream"));
+    const QDir dir(TestCorpus::path(QStringLiteral("typedstream")));
     if (!dir.exists())
-        QSKIP("the typedstream corpus (../shared/corpus/typedstream) is not here");
+        QSKIP(TestCorpus::missingMessage(QStringLiteral("typedstream")).constData());
     QList<QByteArray> small;
     QList<QByteArray> large; // fewer rounds, so that the sanitizer build stays quick
     for (const QString &name : dir.entryList(QDir::Files)) {

@@ -4,6 +4,7 @@
 #include "exchange/mspdiimporter.h"
 #include "exchange/xmltree.h"
 #include "model/kpproject.h"
+#include "testcorpus.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,7 +26,7 @@ namespace {
 QList<QByteArray> corpusFiles(const QString &folder, const QString &pattern)
 {
     QList<QByteArray> files;
-    const QDir dir(QStringLiteral(KP_SHARED_DIR "/corpus/") + folder);
+    const QDir dir(TestCorpus::path(folder));
     for (const QString &name : dir.entryList({pattern}, QDir::Files)) {
         QFile file(dir.filePath(name));
         if (file.open(QIODevice::ReadOnly))
@@ -132,7 +133,7 @@ private Q_SLOTS:
         const QList<QByteArray> files =
             corpusFiles(QStringLiteral("mspdi"), QStringLiteral("*.xml"));
         if (files.isEmpty())
-            QSKIP("The corpus folder ../shared/corpus/mspdi is not beside the source tree.");
+            QSKIP(TestCorpus::missingMessage(QStringLiteral("mspdi")).constData());
         QRandomGenerator random(20240308);
         KPImportContext context;
         context.services = KPProjectServices{};
@@ -168,7 +169,7 @@ private Q_SLOTS:
     {
         const QList<QByteArray> files = corpusFiles(QStringLiteral("mpx"), QStringLiteral("*.mpx"));
         if (files.isEmpty())
-            QSKIP("The corpus folder ../shared/corpus/mpx is not beside the source tree.");
+            QSKIP(TestCorpus::missingMessage(QStringLiteral("mpx")).constData());
         QRandomGenerator random(20240309);
         KPImportContext context;
         context.services = KPProjectServices{};

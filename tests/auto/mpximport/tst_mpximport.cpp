@@ -5,6 +5,7 @@
 #include "model/kpproject.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
+#include "testcorpus.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -19,7 +20,7 @@ namespace {
 
 QString corpusDir()
 {
-    return QStringLiteral(KP_SHARED_DIR "/corpus/mpx");
+    return TestCorpus::path(QStringLiteral("mpx"));
 }
 
 QString day(const CalendarDate &date)
@@ -273,7 +274,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         const QDir dir(corpusDir());
         if (!dir.exists())
-            QSKIP("The corpus folder ../shared/corpus/mpx is not beside the source tree.");
+            QSKIP(TestCorpus::missingMessage(QStringLiteral("mpx")).constData());
         for (const QString &name : dir.entryList({QStringLiteral("*.mpx")}, QDir::Files))
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
     }

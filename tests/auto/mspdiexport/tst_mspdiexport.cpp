@@ -3,6 +3,7 @@
 #include "exchange/exportfile.h"
 #include "exchange/importprojectfile.h"
 #include "exchange/mspdiexport.h"
+#include "testcorpus.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,7 +15,7 @@ namespace {
 
 QString schemaPath()
 {
-    return QStringLiteral(KP_SHARED_DIR "/corpus/schema/mpxj_mspdi_pj15-correct.xsd");
+    return TestCorpus::path(QStringLiteral("schema/mpxj_mspdi_pj15-correct.xsd"));
 }
 
 QString plannerStylesheet()
@@ -333,14 +334,14 @@ void tst_MspdiExport::corpusRoundTrip()
 {
     QStringList inputs;
     for (const QString &folder : {QStringLiteral("mspdi"), QStringLiteral("mpx")}) {
-        const QDir dir(QStringLiteral(KP_SHARED_DIR "/corpus/") + folder);
+        const QDir dir(TestCorpus::path(folder));
         for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
             if (name.endsWith(u".xml") || name.endsWith(u".mpx"))
                 inputs.append(dir.filePath(name));
         }
     }
     if (inputs.isEmpty())
-        QSKIP("../shared/corpus is not available");
+        QSKIP(TestCorpus::missingMessage(QString()).constData());
 
     QStringList written;
     int imported = 0;

@@ -7,6 +7,7 @@
 #include "model/kpsnapshotwriter.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
+#include "testcorpus.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -22,7 +23,7 @@ namespace {
 
 QString corpusDir()
 {
-    return QStringLiteral(KP_SHARED_DIR "/corpus/mspdi");
+    return TestCorpus::path(QStringLiteral("mspdi"));
 }
 
 QByteArray project(const QByteArray &body)
@@ -394,7 +395,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         const QDir dir(corpusDir());
         if (!dir.exists())
-            QSKIP("The corpus folder ../shared/corpus/mspdi is not beside the source tree.");
+            QSKIP(TestCorpus::missingMessage(QStringLiteral("mspdi")).constData());
         for (const QString &name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files))
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
     }
