@@ -11,9 +11,9 @@ function(kp_add_test name)
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
   endif()
   if(T_GUI)
-    target_link_libraries(${name} PRIVATE kpgui Qt6::Test ${T_LIBS})
+    target_link_libraries(${name} PRIVATE kpgui kptestshared Qt6::Test ${T_LIBS})
   else()
-    target_link_libraries(${name} PRIVATE kpcore Qt6::Test ${T_LIBS})
+    target_link_libraries(${name} PRIVATE kpcore kptestshared Qt6::Test ${T_LIBS})
   endif()
   target_compile_definitions(${name} PRIVATE
     KP_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"

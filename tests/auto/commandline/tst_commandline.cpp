@@ -3,6 +3,8 @@
 
 #include "model/kpprojectfile.h"
 #include "platform/preferences.h"
+#include "testcorpus.h"
+#include "testskip.h"
 
 #include <QDir>
 #include <QFile>
@@ -368,9 +370,9 @@ void tst_CommandLine::exportChoices()
 
 void tst_CommandLine::convertsImportedFormats()
 {
-    const QString mpx = QStringLiteral(KP_SHARED_DIR "/corpus/mpx/mpxj_sample.mpx");
+    const QString mpx = TestCorpus::path(QStringLiteral("mpx/mpxj_sample.mpx"));
     if (!QFile::exists(mpx))
-        QSKIP("the MPX corpus (../shared/corpus/mpx) is not here");
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mpx")));
     const Run r = run({QStringLiteral("--convert"), mpx, path(QStringLiteral("sample.kpp"))});
     QVERIFY2(r.status == 0, r.err.constData());
     const KPProjectFile::ReadResult read = KPProjectFile::read(path(QStringLiteral("sample.kpp")));

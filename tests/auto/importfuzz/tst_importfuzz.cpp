@@ -4,9 +4,10 @@
 #include "exchange/mspdiimporter.h"
 #include "exchange/xmltree.h"
 #include "model/kpproject.h"
+#include "projectinvariants.h"
+#include "testcorpus.h"
+#include "testskip.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
@@ -17,7 +18,8 @@
 // Damaged copies of the corpus files: cut at random places, with random bytes
 // changed, or (for XML, to get past the syntax checks) with random values in
 // place of element texts. Neither importer may crash or hang on them; what it
-// answers (a project or an error) is its own choice. Runs under the sanitizers too,
+// answers (a project or an error) is its own choice, but a project it hands
+// out must be sound and save and read back unchanged. Runs under the sanitizers too,
 // so the number of copies stays modest; the seed is fixed so a failure can be
 // replayed.
 namespace {
@@ -25,9 +27,8 @@ namespace {
 QList<QByteArray> corpusFiles(const QString &folder, const QString &pattern)
 {
     QList<QByteArray> files;
-    const QDir dir(QStringLiteral(KP_SHARED_DIR "/corpus/") + folder);
-    for (const QString &name : dir.entryList({pattern}, QDir::Files)) {
-        QFile file(dir.filePath(name));
+    for (const QString &path : TestCorpus::files(folder, {pattern})) {
+        QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             files.append(file.readAll());
     }
@@ -132,7 +133,7 @@ private Q_SLOTS:
         const QList<QByteArray> files =
             corpusFiles(QStringLiteral("mspdi"), QStringLiteral("*.xml"));
         if (files.isEmpty())
-            QSKIP("The corpus folder ../shared/corpus/mspdi is not beside the source tree.");
+            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mspdi")));
         QRandomGenerator random(20240308);
         KPImportContext context;
         context.services = KPProjectServices{};
@@ -158,6 +159,9 @@ private Q_SLOTS:
                     QVERIFY(task->taskBeginDate().isValid());
                     QVERIFY(task->taskEndDate() >= task->taskBeginDate());
                 }
+                verifySound(*result.value().project);
+                if (QTest::currentTestFailed())
+                    return;
                 ++imported;
             }
         }
@@ -168,7 +172,7 @@ private Q_SLOTS:
     {
         const QList<QByteArray> files = corpusFiles(QStringLiteral("mpx"), QStringLiteral("*.mpx"));
         if (files.isEmpty())
-            QSKIP("The corpus folder ../shared/corpus/mpx is not beside the source tree.");
+            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mpx")));
         QRandomGenerator random(20240309);
         KPImportContext context;
         context.services = KPProjectServices{};
@@ -191,6 +195,9 @@ private Q_SLOTS:
                     QVERIFY(task->taskBeginDate().isValid());
                     QVERIFY(task->taskEndDate() >= task->taskBeginDate());
                 }
+                verifySound(*result.value().project);
+                if (QTest::currentTestFailed())
+                    return;
             }
         }
         qInfo("MPX copies: %d read, %d refused", read, refused);

@@ -3,6 +3,8 @@
 #include "platform/typedstreamunarchiver.h"
 
 #include "../archivesamples/archivesamples.h"
+#include "testcorpus.h"
+#include "testskip.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,7 @@ namespace {
 
 QString corpusDir()
 {
-    return QStringLiteral(KP_SHARED_DIR "/corpus/typedstream");
+    return TestCorpus::path(QStringLiteral("typedstream"));
 }
 
 QByteArray corpusFile(const QString &name)
@@ -113,7 +115,7 @@ void tst_TypedStream::corpusDecodes_data()
 void tst_TypedStream::corpusDecodes()
 {
     if (!QDir(corpusDir()).exists())
-        QSKIP("the typedstream corpus (../shared/corpus/typedstream) is not here");
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("typedstream")));
     QFETCH(QString, file);
     QFETCH(QString, rootClass);
     const QByteArray data = corpusFile(file);
@@ -132,7 +134,7 @@ void tst_TypedStream::corpusDecodes()
 void tst_TypedStream::corpusValues()
 {
     if (!QDir(corpusDir()).exists())
-        QSKIP("the typedstream corpus (../shared/corpus/typedstream) is not here");
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("typedstream")));
 
     // [[1, 2], NSMutableArray [3], [], {"k": 9}, NSMutableDictionary {"mk": 8}, {"s"}, {"ms"}]
     const auto nested = TypedStreamUnarchiver::unarchive(corpusFile("crabstep_NestedContainers"));
@@ -214,7 +216,7 @@ void tst_TypedStream::corpusRewritesByteForByte_data()
 void tst_TypedStream::corpusRewritesByteForByte()
 {
     if (!QDir(corpusDir()).exists())
-        QSKIP("the typedstream corpus (../shared/corpus/typedstream) is not here");
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("typedstream")));
     QFETCH(QString, file);
     const QByteArray data = corpusFile(file);
     const auto groups = TypedStreamUnarchiver::unarchiveGroups(data);
