@@ -75,9 +75,13 @@ void preparePreferences(Preferences &prefs, const KPEnvironment &environment)
     prefs.synchronize();
 }
 
+// Always four digits of year, so that readers of the JSON can parse it.
 QJsonValue dateValue(const CalendarDate &date)
 {
-    return date.isValid() ? QJsonValue(date.toIsoString()) : QJsonValue(QJsonValue::Null);
+    if (!date.isValid())
+        return QJsonValue(QJsonValue::Null);
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(), date.day(),
+                             date.hour(), date.minute(), date.second());
 }
 
 QJsonValue nameValue(const KPRessourceRecordPtr &record)

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void convertsImportedFormats();
     void exportChoices();
     void legacyFilesFollowTheUsersWeek();
+    void infoWritesFourDigitYears();
 
 private:
     Run run(const QStringList &arguments, const QByteArray &input = {});
@@ -428,6 +429,20 @@ void tst_CommandLine::legacyFilesFollowTheUsersWeek()
     const KPProjectFile::ReadResult read = KPProjectFile::read(path(QStringLiteral("new.kpp")));
     QVERIFY(read.ok());
     QCOMPARE(read.project->projectName(), QStringLiteral("Old/one"));
+}
+
+void tst_CommandLine::infoWritesFourDigitYears()
+{
+    KPProject project(QStringLiteral("Antique"));
+    project.setBeginDate(CalendarDate::fromParts(1, 1, 1, 0, 0, 0));
+    project.setEndDate(CalendarDate::fromParts(999, 12, 31, 23, 59, 0));
+    const QString file = path(QStringLiteral("antique.kpp"));
+    QVERIFY(KPProjectFile::write(project, file).ok());
+    const Run r = run({QStringLiteral("--info"), file});
+    QVERIFY2(r.status == 0, r.err.constData());
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(o[u"begin"].toString(), u"0001-01-01T00:00:00");
+    QCOMPARE(o[u"end"].toString(), u"0999-12-31T23:59:00");
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
