@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -58,22 +59,47 @@ void writeLine(QIODevice &device, const QString &line)
     device.write((line + u'\n').toUtf8());
 }
 
-// The user's preferences as the application finds them at start-up: the
-// defaults that must exist, and the whole first-launch set when they were
-// never written. (The library and the next-launch choices belong to the
-// application's own start.)
-void preparePreferences(Preferences &prefs, const KPEnvironment &environment)
+// The preferences a command works with: a private copy of the user's store
+// (or of the given one), completed with the defaults the application would
+// write at its first start. Nothing reaches the user's store: the first-launch
+// set, the library and the first-time window belong to the application's own
+// first start, and a command's link style or date format changes stay with it.
+class WorkingPreferences
 {
-    KPDefaults::ensureCurrencyDefaults(prefs, KPStartup::systemCurrencySymbol());
-    KPDefaults::ensureTimeFormat(prefs);
-    if (!prefs.boolForKey(QStringLiteral("KPFirstLaunchDone"))) {
-        KPDefaults::createPrefs(prefs, environment);
-        if (const auto old = KPDefaults::readOldPreferences(environment.oldPreferencesPath()))
-            KPDefaults::importOldKeplanPrefs(prefs, *old);
+public:
+    WorkingPreferences(const Preferences *source, const KPEnvironment &environment)
+    {
+        m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.plist")));
+        const QVariantMap values = source ? source->dictionaryRepresentation() : userValues();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            m_prefs->setObject(it.key(), it.value());
+        Preferences &prefs = *m_prefs;
+        KPDefaults::ensureCurrencyDefaults(prefs, KPStartup::systemCurrencySymbol());
+        KPDefaults::ensureTimeFormat(prefs);
+        if (!prefs.boolForKey(QStringLiteral("KPFirstLaunchDone"))) {
+            KPDefaults::createPrefs(prefs, environment);
+            if (const auto old = KPDefaults::readOldPreferences(environment.oldPreferencesPath()))
+                KPDefaults::importOldKeplanPrefs(prefs, *old);
+        }
+        KPDefaults::ensureDateFormat(prefs);
     }
-    KPDefaults::ensureDateFormat(prefs);
-    prefs.synchronize();
-}
+
+    Preferences &prefs() { return *m_prefs; }
+
+private:
+    // Read only when the file exists: opening the store would make its folder.
+    static QVariantMap userValues()
+    {
+        const QString path = Preferences::defaultFilePath();
+        if (!QFileInfo::exists(path))
+            return {};
+        const Preferences user(path);
+        return user.dictionaryRepresentation();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_prefs;
+};
 
 // Always four digits of year, so that readers of the JSON can parse it.
 QJsonValue dateValue(const CalendarDate &date)
@@ -529,15 +555,11 @@ QString KPCommandLine::versionText() const
     return QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion();
 }
 
-int KPCommandLine::run(QIODevice &in, QIODevice &out, QIODevice &err, Preferences *preferences,
+int KPCommandLine::run(QIODevice &in, QIODevice &out, QIODevice &err, const Preferences *source,
                        const KPEnvironment &environment)
 {
-    std::unique_ptr<Preferences> own;
-    if (!preferences) {
-        own = std::make_unique<Preferences>();
-        preferences = own.get();
-    }
-    preparePreferences(*preferences, environment);
+    WorkingPreferences working(source, environment);
+    Preferences *preferences = &working.prefs();
     KPCalendar calendar(preferences);
     calendar.reloadActiveDays();
 

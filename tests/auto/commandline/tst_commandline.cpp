@@ -2,6 +2,7 @@
 #include "../projectfile/projectfixture.h"
 
 #include "model/kpprojectfile.h"
+#include "model/kpstartup.h"
 #include "platform/preferences.h"
 
 #include <QDir>
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void convertsImportedFormats();
     void exportChoices();
     void legacyFilesFollowTheUsersWeek();
+    void commandsLeaveTheFirstStart_data();
+    void commandsLeaveTheFirstStart();
     void infoWritesFourDigitYears();
 
 private:
@@ -70,6 +73,7 @@ private:
         return path(QStringLiteral("config/com.corvane.KeplanProject.plist"));
     }
     QString saveRich(const QString &name, const QString &password = {});
+    QString saveLegacy(const QString &name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -113,6 +117,23 @@ QString tst_CommandLine::saveRich(const QString &name, const QString &password)
     rich.project->setPassword(password);
     const QString file = path(name);
     return KPProjectFile::write(*rich.project, file).ok() ? file : QString();
+}
+
+QString tst_CommandLine::saveLegacy(const QString &name)
+{
+    const legacy::Archive a;
+    legacy::Project one;
+    one.name = QStringLiteral("Old one");
+    one.resources = {1};
+    one.begin = fixture::day(2024, 3, 4);
+    one.deadline = fixture::day(2024, 3, 29);
+    one.tasks = {
+        {1, a.task({11, QStringLiteral("Dig"), 1, fixture::day(2024, 3, 8), 3 * 86400.0})}};
+    const QString file = path(name);
+    const bool written = writeFile(
+        file, a.file({a.project(one)}, a.ordered({{1, a.resource(10, QStringLiteral("Ann"), 10)}},
+                                                 QStringLiteral("compare:"))));
+    return written ? file : QString();
 }
 
 void tst_CommandLine::infoDescribesTheProject()
@@ -178,11 +199,6 @@ void tst_CommandLine::infoDescribesTheProject()
     QCOMPARE(keys(alerts[0].toObject()), sorted({"name", "comment", "start", "end"}));
     QCOMPARE(alerts[0].toObject()[u"start"].toString(), u"2024-04-02T14:30:00");
     QCOMPARE(alerts[0].toObject()[u"end"].toString(), u"2024-04-02T15:30:00");
-
-    // The first run wrote the application's first-launch preferences.
-    Preferences prefs(preferencesPath());
-    QVERIFY(prefs.boolForKey(QStringLiteral("KPFirstLaunchDone")));
-    QVERIFY(prefs.contains(QStringLiteral("user default date format")));
 }
 
 void tst_CommandLine::infoWithSchedule()
@@ -429,6 +445,40 @@ void tst_CommandLine::legacyFilesFollowTheUsersWeek()
     const KPProjectFile::ReadResult read = KPProjectFile::read(path(QStringLiteral("new.kpp")));
     QVERIFY(read.ok());
     QCOMPARE(read.project->projectName(), QStringLiteral("Old/one"));
+}
+
+// A command on a fresh account writes no preferences and no library: the
+// application's first start (sample resources, first-time window) is still
+// to come.
+void tst_CommandLine::commandsLeaveTheFirstStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("info") << QStringList{"--info", "@moon.kpp"};
+    QTest::newRow("convert") << QStringList{"--convert", "@moon.kpp", "@moon.txt"};
+    QTest::newRow("import-legacy") << QStringList{"--import-legacy", "@old.kpm"};
+}
+
+void tst_CommandLine::commandsLeaveTheFirstStart()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY(!saveRich(QStringLiteral("moon.kpp")).isEmpty());
+    QVERIFY(!saveLegacy(QStringLiteral("old.kpm")).isEmpty());
+    for (QString &a : arguments) {
+        if (a.startsWith(u'@'))
+            a = path(a.mid(1));
+    }
+    const Run r = run(arguments);
+    QVERIFY2(r.status == 0, r.err.constData());
+    QVERIFY(!QFileInfo::exists(preferencesPath()));
+    KPEnvironment environment;
+    environment.configFolder = path(QStringLiteral("home/Library/Preferences"));
+    environment.documentsFolder = path(QStringLiteral("home/Documents"));
+    QVERIFY(!QFileInfo::exists(environment.libraryPath()));
+
+    Preferences prefs(preferencesPath());
+    const KPStartup::Outcome start =
+        KPStartup::run(prefs, environment, nullptr, QStringLiteral("$"));
+    QVERIFY(start.firstTimeLaunch);
 }
 
 void tst_CommandLine::infoWritesFourDigitYears()
