@@ -179,7 +179,11 @@ QByteArray document(const KPProject &project, const KPMspdiExportOptions &option
     using namespace KPExportModel;
     const KPWorkingDays days = options.workingDays.value_or(
         KPWorkingDays({false, true, true, true, true, true, false}, {}));
-    const KPRessourceList ressources = flatRessources(project);
+    // The nobody row is no resource: its tasks are written without one.
+    KPRessourceList ressources = flatRessources(project);
+    const KPRessourceRecordPtr nobody = project.nobody();
+    if (nobody)
+        ressources.removeAll(nobody);
     const KPTaskList &tasks = project.projectTasks();
 
     Writer w;
@@ -335,6 +339,8 @@ QByteArray document(const KPProject &project, const KPMspdiExportOptions &option
         // The daily work, as counted in "Duration": none for a milestone.
         const QList<qint64> workDays = milestone ? QList<qint64>() : workingDaysOf(task, days);
         for (const KPRessourceRecordPtr &record : task.taskRessources()) {
+            if (!record || record == nobody)
+                continue;
             ++n;
             const qsizetype r = indexOfRecord(ressources, record);
             w.open(u"Assignment", 1);

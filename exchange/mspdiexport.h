@@ -24,7 +24,8 @@ struct KPMspdiExportOptions
 // published schema: elements in schema order, each once; one fixed
 // "Standard" calendar of 7-hour days (09:00-12:00, 14:00-18:00, Monday to
 // Friday); tasks numbered by their position in the task list plus 1,
-// resources by their position in the flat resource list plus 1.
+// resources by their position in the flat resource list (the nobody row left
+// out) plus 1.
 namespace KPMspdiExport {
 
 QByteArray document(const KPProject &project, const KPMspdiExportOptions &options = {});

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void validatesAgainstTheSchema();
     void writesTheTasksAsCounted();
     void numbersTasksAndResourcesByPosition();
+    void nobodyRowIsNoResource();
     void escapesTextAndDeclaresUtf8();
     void plannerConverterReadsEveryTask();
     void roundTripKeepsThePlan();
@@ -265,6 +266,21 @@ void tst_MspdiExport::numbersTasksAndResourcesByPosition()
 
     // Task cost: "Cost" per working day times the days.
     QCOMPARE(tasks[1]->value(u"Cost"), QStringLiteral("752.500000"));
+}
+
+// A task on the nobody row has no assignment, and no resource "Nobody"
+// appears: a reader would take it for a person.
+void tst_MspdiExport::nobodyRowIsNoResource()
+{
+    Rich rich = richProject();
+    rich.docs->addRessource(rich.project->createNobody(), 0);
+    const Node root = parseXml(KPMspdiExport::document(*rich.project));
+    QStringList names;
+    for (const Node *r : root.child(u"Resources")->all(u"Resource"))
+        names.append(r->value(u"Name"));
+    QCOMPARE(names, QStringList({"Ann", "Bob \u00e9", "Sam", "Sam", "Room"}));
+    for (const Node *a : root.child(u"Assignments")->all(u"Assignment"))
+        QVERIFY(a->value(u"TaskUID") != u"5");
 }
 
 void tst_MspdiExport::escapesTextAndDeclaresUtf8()
