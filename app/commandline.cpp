@@ -9,6 +9,7 @@
 #include "model/kpstartup.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
+#include "scheduling/kpcurrencyformatter.h"
 #include "scheduling/kpscheduling.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -58,26 +60,55 @@ void writeLine(QIODevice &device, const QString &line)
     device.write((line + u'\n').toUtf8());
 }
 
-// The user's preferences as the application finds them at start-up: the
-// defaults that must exist, and the whole first-launch set when they were
-// never written. (The library and the next-launch choices belong to the
-// application's own start.)
-void preparePreferences(Preferences &prefs, const KPEnvironment &environment)
+// The preferences a command works with: a private copy of the user's store
+// (or of the given one), completed with the defaults the application would
+// write at its first start. Nothing reaches the user's store: the first-launch
+// set, the library and the first-time window belong to the application's own
+// first start, and a command's link style or date format changes stay with it.
+class WorkingPreferences
 {
-    KPDefaults::ensureCurrencyDefaults(prefs, KPStartup::systemCurrencySymbol());
-    KPDefaults::ensureTimeFormat(prefs);
-    if (!prefs.boolForKey(QStringLiteral("KPFirstLaunchDone"))) {
-        KPDefaults::createPrefs(prefs, environment);
-        if (const auto old = KPDefaults::readOldPreferences(environment.oldPreferencesPath()))
-            KPDefaults::importOldKeplanPrefs(prefs, *old);
+public:
+    WorkingPreferences(const Preferences *source, const KPEnvironment &environment)
+    {
+        m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.plist")));
+        const QVariantMap values = source ? source->dictionaryRepresentation() : userValues();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            m_prefs->setObject(it.key(), it.value());
+        Preferences &prefs = *m_prefs;
+        KPDefaults::ensureCurrencyDefaults(prefs, KPStartup::systemCurrencySymbol());
+        KPDefaults::ensureTimeFormat(prefs);
+        if (!prefs.boolForKey(QStringLiteral("KPFirstLaunchDone"))) {
+            KPDefaults::createPrefs(prefs, environment);
+            if (const auto old = KPDefaults::readOldPreferences(environment.oldPreferencesPath()))
+                KPDefaults::importOldKeplanPrefs(prefs, *old);
+        }
+        KPDefaults::ensureDateFormat(prefs);
     }
-    KPDefaults::ensureDateFormat(prefs);
-    prefs.synchronize();
-}
 
+    Preferences &prefs() { return *m_prefs; }
+
+private:
+    // Read only when the file exists: opening the store would make its folder.
+    static QVariantMap userValues()
+    {
+        const QString path = Preferences::defaultFilePath();
+        if (!QFileInfo::exists(path))
+            return {};
+        const Preferences user(path);
+        return user.dictionaryRepresentation();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_prefs;
+};
+
+// Always four digits of year, so that readers of the JSON can parse it.
 QJsonValue dateValue(const CalendarDate &date)
 {
-    return date.isValid() ? QJsonValue(date.toIsoString()) : QJsonValue(QJsonValue::Null);
+    if (!date.isValid())
+        return QJsonValue(QJsonValue::Null);
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(), date.day(),
+                             date.hour(), date.minute(), date.second());
 }
 
 QJsonValue nameValue(const KPRessourceRecordPtr &record)
@@ -195,6 +226,11 @@ public:
         m_context.preferences = &prefs;
         m_context.calendar = &calendar;
         m_context.services = KPProjectServices();
+        // Imported projects take the user's currency, as in the application.
+        m_formatter = std::make_shared<KPCurrencyFormatter>();
+        updateCurrentFormatter(*m_formatter, prefs);
+        m_context.currencySymbol = prefs.stringForKey(QStringLiteral("currency symbol"));
+        m_context.formatter = m_formatter;
     }
 
     // --resource NAME and --own-xml of --convert.
@@ -239,6 +275,7 @@ private:
     QString m_ressourceName;
     bool m_ownXml = false;
     std::optional<QString> m_password;
+    std::shared_ptr<KPCurrencyFormatter> m_formatter;
     KPImportContext m_context;
 };
 
@@ -317,6 +354,8 @@ Session::Loaded Session::load(const QString &path)
             loaded.status = cannotRead(path, imported.error().message);
             return loaded;
         }
+        // Standard error: the output may be the JSON of --info.
+        warn(QFileInfo(path).fileName() + u": " + importSummary(imported.value()));
         loaded.projects.push_back(std::move(imported.value().project));
         return loaded;
     }
@@ -338,7 +377,8 @@ FileResult Session::write(KPProject &project, const QString &path)
     options.ressourceName = m_ressourceName;
     options.ownXml = m_ownXml;
     options.dateFormat = m_prefs.stringForKey(QStringLiteral("user default date format"));
-    options.mspdi.workingDays = m_calendar.workingDays();
+    options.mspdi.activeDays = m_calendar.activeDays();
+    options.mspdi.closedDays = m_calendar.closedDays();
     return exportProjectFile(project, path, options);
 }
 
@@ -525,15 +565,11 @@ QString KPCommandLine::versionText() const
     return QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion();
 }
 
-int KPCommandLine::run(QIODevice &in, QIODevice &out, QIODevice &err, Preferences *preferences,
+int KPCommandLine::run(QIODevice &in, QIODevice &out, QIODevice &err, const Preferences *source,
                        const KPEnvironment &environment)
 {
-    std::unique_ptr<Preferences> own;
-    if (!preferences) {
-        own = std::make_unique<Preferences>();
-        preferences = own.get();
-    }
-    preparePreferences(*preferences, environment);
+    WorkingPreferences working(source, environment);
+    Preferences *preferences = &working.prefs();
     KPCalendar calendar(preferences);
     calendar.reloadActiveDays();
 

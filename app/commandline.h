@@ -49,10 +49,11 @@ public:
     // The files to open in the application.
     QStringList files() const { return m_parser.positionalArguments(); }
 
-    // Runs the command. Preferences: the user's store (or the given one),
-    // with the first-launch defaults written when missing, as the
-    // application starts; the calendar follows them.
-    int run(QIODevice &in, QIODevice &out, QIODevice &err, Preferences *preferences = nullptr,
+    // Runs the command with the user's preferences (or the given ones) and,
+    // where they were never written, the application's first-launch
+    // defaults, in memory: a command writes no preferences. The calendar
+    // follows them.
+    int run(QIODevice &in, QIODevice &out, QIODevice &err, const Preferences *preferences = nullptr,
             const KPEnvironment &environment = KPEnvironment::system());
 
 private:

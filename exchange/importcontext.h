@@ -43,6 +43,8 @@ struct KPImportContext
 
     // The application's working week, Sunday first.
     std::array<bool, 7> applicationWeek() const;
+    // A file's week when it works on some day, else the application's.
+    std::array<bool, 7> usableWeek(const std::array<bool, 7> &fileWeek) const;
     // The application's working days, for the end dates.
     KPWorkingDays workingDays() const;
     CalendarDate currentDate() const;
@@ -84,4 +86,7 @@ struct KPImportedProject
     // Task rows: every (task, resource) pair, the nobody resource included.
     int assignmentsImported = 0;
     int linksImported = 0;
+    // Rows of the file that stand for no task or resource of the plan: the
+    // project summary, summary tasks and the blank resource.
+    int summaryRowsSkipped = 0;
 };

@@ -28,6 +28,46 @@ CalendarDate twoMonthsAfter(const CalendarDate &date)
                                    date.minute(), date.second(), date.timeZone());
 }
 
+bool isZero(const std::optional<QString> &value)
+{
+    return value && value->trimmed() == u"0";
+}
+
+// "Yes" in English files, "Ja", "Oui", "Sí"... elsewhere: anything but a no.
+bool isYes(const QString &value)
+{
+    const QString v = value.trimmed().toLower();
+    return !v.isEmpty() && v != u"no" && v != u"0" && v != u"nein" && v != u"non" && v != u"false";
+}
+
+std::optional<int> levelOf(const MpxTaskRecord &record)
+{
+    bool ok = false;
+    const int level = record.outlineLevel ? record.outlineLevel->trimmed().toInt(&ok) : 0;
+    return ok ? std::optional<int>(level) : std::nullopt;
+}
+
+// The rows that are no task of the plan: the project summary (ID or unique
+// ID 0, outline level 0) and summary tasks, by their flag or, when the file
+// has none, by the deeper task that follows them.
+QList<bool> summaryRows(const QList<MpxTaskRecord> &tasks)
+{
+    QList<bool> summary(tasks.size(), false);
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const MpxTaskRecord &task = tasks.at(i);
+        const std::optional<int> level = levelOf(task);
+        if (isZero(task.uniqueId) || isZero(task.id) || level == 0) {
+            summary[i] = true;
+        } else if (task.summary) {
+            summary[i] = isYes(*task.summary);
+        } else if (level && i + 1 < tasks.size()) {
+            const std::optional<int> next = levelOf(tasks.at(i + 1));
+            summary[i] = next && *next > *level;
+        }
+    }
+    return summary;
+}
+
 struct TaskToImport
 {
     const MpxTaskRecord *record = nullptr;
@@ -65,12 +105,20 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
         if (document.weekDays[day])
             week[day] = *document.weekDays[day];
     }
+    week = m_context.usableWeek(week);
     const KPWorkingDays workingDays = m_context.workingDays();
 
+    KPImportedProject imported;
     QList<TaskToImport> toImport;
     toImport.reserve(document.tasks.size());
     std::optional<CalendarDate> earliestStart, latestFinish;
-    for (const MpxTaskRecord &record : document.tasks) {
+    const QList<bool> summary = summaryRows(document.tasks);
+    for (qsizetype i = 0; i < document.tasks.size(); ++i) {
+        const MpxTaskRecord &record = document.tasks.at(i);
+        if (summary.at(i)) {
+            ++imported.summaryRowsSkipped;
+            continue;
+        }
         const std::optional<CalendarDate> start = readDate(record.start);
         if (!start)
             continue;
@@ -90,6 +138,12 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
     }
     std::optional<CalendarDate> begin = readDate(document.projectStart);
     std::optional<CalendarDate> end = readDate(document.projectFinish);
+    // A start after the finish cannot be trusted: the tasks say where the
+    // project lies.
+    if (begin && end && *end < *begin && earliestStart) {
+        begin = earliestStart;
+        end = latestFinish;
+    }
     if (!begin)
         begin = earliestStart ? *earliestStart : m_context.currentDate();
     if (!end)
@@ -97,7 +151,6 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
     if (*end < *begin)
         end = begin;
 
-    KPImportedProject imported;
     imported.format = KPImportFormat::MPX;
     imported.project = std::make_unique<KPProject>(name, m_context.services);
     KPProject &project = *imported.project;
@@ -114,7 +167,13 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
     KPRessourceList ressources;
     QSet<QString> names;
     QList<KPRessourceRecordPtr> unnamed;
-    for (const std::optional<QString> &ressourceName : document.resourceNames) {
+    for (qsizetype i = 0; i < document.resourceNames.size(); ++i) {
+        // The blank resource 0 stands for "no resource".
+        if (isZero(document.resourceIds.value(i))) {
+            ++imported.summaryRowsSkipped;
+            continue;
+        }
+        const std::optional<QString> &ressourceName = document.resourceNames.at(i);
         KPRessourceRecordPtr record = tree.createNewRessource();
         if (ressourceName && !ressourceName->isEmpty()) {
             record->setName(*ressourceName);
@@ -145,16 +204,17 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
             KPImportContext::createTask(entry.record->name.value_or(QString()), taskDefaults);
         task->setBeginDate(entry.start, false);
         const CalendarDate first = task->taskBeginDate();
+        int duration = 0;
         if (entry.finish && entry.finish->localDayNumber() >= first.localDayNumber()) {
             // Up to the end of the finish day: both ends count.
             const CalendarDate afterFinish = entry.finish->withTime(0, 0, 0).addDays(1);
             const int days = calendarXmlWorkingDaysNumberBetween(first, afterFinish, week);
-            task->setDuration(std::clamp(days - 1, 0, KPTask::kMaxDuration));
-            task->setEndDate(*entry.finish);
-        } else {
-            task->setDuration(0);
-            task->setEndDate(KPImportContext::endDateWithBeginDate(workingDays, first, 0));
+            duration = std::clamp(days - 1, 0, KPTask::kMaxDuration);
         }
+        // The end the application's calendar gives, as every later layout
+        // would: the file's finish may lie on a day the application closes.
+        task->setDuration(duration);
+        task->setEndDate(KPImportContext::endDateWithBeginDate(workingDays, first, duration));
         if (entry.record->percentComplete)
             task->setCompletion(std::min(leadingInteger(*entry.record->percentComplete), 100));
         task->addRessource(project.createNobody(), 0);

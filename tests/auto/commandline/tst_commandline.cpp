@@ -2,6 +2,7 @@
 #include "../projectfile/projectfixture.h"
 
 #include "model/kpprojectfile.h"
+#include "model/kpstartup.h"
 #include "platform/preferences.h"
 #include "testcorpus.h"
 #include "testskip.h"
@@ -62,6 +63,9 @@ private Q_SLOTS:
     void convertsImportedFormats();
     void exportChoices();
     void legacyFilesFollowTheUsersWeek();
+    void commandsLeaveTheFirstStart_data();
+    void commandsLeaveTheFirstStart();
+    void infoWritesFourDigitYears();
 
 private:
     Run run(const QStringList &arguments, const QByteArray &input = {});
@@ -71,6 +75,7 @@ private:
         return path(QStringLiteral("config/com.corvane.KeplanProject.plist"));
     }
     QString saveRich(const QString &name, const QString &password = {});
+    QString saveLegacy(const QString &name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -114,6 +119,23 @@ QString tst_CommandLine::saveRich(const QString &name, const QString &password)
     rich.project->setPassword(password);
     const QString file = path(name);
     return KPProjectFile::write(*rich.project, file).ok() ? file : QString();
+}
+
+QString tst_CommandLine::saveLegacy(const QString &name)
+{
+    const legacy::Archive a;
+    legacy::Project one;
+    one.name = QStringLiteral("Old one");
+    one.resources = {1};
+    one.begin = fixture::day(2024, 3, 4);
+    one.deadline = fixture::day(2024, 3, 29);
+    one.tasks = {
+        {1, a.task({11, QStringLiteral("Dig"), 1, fixture::day(2024, 3, 8), 3 * 86400.0})}};
+    const QString file = path(name);
+    const bool written = writeFile(
+        file, a.file({a.project(one)}, a.ordered({{1, a.resource(10, QStringLiteral("Ann"), 10)}},
+                                                 QStringLiteral("compare:"))));
+    return written ? file : QString();
 }
 
 void tst_CommandLine::infoDescribesTheProject()
@@ -179,11 +201,6 @@ void tst_CommandLine::infoDescribesTheProject()
     QCOMPARE(keys(alerts[0].toObject()), sorted({"name", "comment", "start", "end"}));
     QCOMPARE(alerts[0].toObject()[u"start"].toString(), u"2024-04-02T14:30:00");
     QCOMPARE(alerts[0].toObject()[u"end"].toString(), u"2024-04-02T15:30:00");
-
-    // The first run wrote the application's first-launch preferences.
-    Preferences prefs(preferencesPath());
-    QVERIFY(prefs.boolForKey(QStringLiteral("KPFirstLaunchDone")));
-    QVERIFY(prefs.contains(QStringLiteral("user default date format")));
 }
 
 void tst_CommandLine::infoWithSchedule()
@@ -378,10 +395,18 @@ void tst_CommandLine::convertsImportedFormats()
     const KPProjectFile::ReadResult read = KPProjectFile::read(path(QStringLiteral("sample.kpp")));
     QVERIFY2(read.ok(), qPrintable(read.error));
     QVERIFY(!read.project->projectTasks().isEmpty());
+    // The user's currency, and a word on the rows left out.
+    {
+        Preferences prefs(preferencesPath());
+        prefs.setString(QStringLiteral("currency symbol"), QStringLiteral("CHF"));
+        prefs.setBool(QStringLiteral("KPFirstLaunchDone"), true);
+    }
     const Run info = run({QStringLiteral("--info"), mpx});
     QCOMPARE(info.status, 0);
-    QCOMPARE(QJsonDocument::fromJson(info.out).object()[u"tasks"].toArray().size(),
-             read.project->projectTasks().size());
+    const QJsonObject o = QJsonDocument::fromJson(info.out).object();
+    QCOMPARE(o[u"tasks"].toArray().size(), read.project->projectTasks().size());
+    QCOMPARE(o[u"currencySymbol"].toString(), u"CHF");
+    QVERIFY2(info.err.contains("summary rows"), info.err.constData());
 }
 
 void tst_CommandLine::legacyFilesFollowTheUsersWeek()
@@ -430,6 +455,54 @@ void tst_CommandLine::legacyFilesFollowTheUsersWeek()
     const KPProjectFile::ReadResult read = KPProjectFile::read(path(QStringLiteral("new.kpp")));
     QVERIFY(read.ok());
     QCOMPARE(read.project->projectName(), QStringLiteral("Old/one"));
+}
+
+// A command on a fresh account writes no preferences and no library: the
+// application's first start (sample resources, first-time window) is still
+// to come.
+void tst_CommandLine::commandsLeaveTheFirstStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("info") << QStringList{"--info", "@moon.kpp"};
+    QTest::newRow("convert") << QStringList{"--convert", "@moon.kpp", "@moon.txt"};
+    QTest::newRow("import-legacy") << QStringList{"--import-legacy", "@old.kpm"};
+}
+
+void tst_CommandLine::commandsLeaveTheFirstStart()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY(!saveRich(QStringLiteral("moon.kpp")).isEmpty());
+    QVERIFY(!saveLegacy(QStringLiteral("old.kpm")).isEmpty());
+    for (QString &a : arguments) {
+        if (a.startsWith(u'@'))
+            a = path(a.mid(1));
+    }
+    const Run r = run(arguments);
+    QVERIFY2(r.status == 0, r.err.constData());
+    QVERIFY(!QFileInfo::exists(preferencesPath()));
+    KPEnvironment environment;
+    environment.configFolder = path(QStringLiteral("home/Library/Preferences"));
+    environment.documentsFolder = path(QStringLiteral("home/Documents"));
+    QVERIFY(!QFileInfo::exists(environment.libraryPath()));
+
+    Preferences prefs(preferencesPath());
+    const KPStartup::Outcome start =
+        KPStartup::run(prefs, environment, nullptr, QStringLiteral("$"));
+    QVERIFY(start.firstTimeLaunch);
+}
+
+void tst_CommandLine::infoWritesFourDigitYears()
+{
+    KPProject project(QStringLiteral("Antique"));
+    project.setBeginDate(CalendarDate::fromParts(1, 1, 1, 0, 0, 0));
+    project.setEndDate(CalendarDate::fromParts(999, 12, 31, 23, 59, 0));
+    const QString file = path(QStringLiteral("antique.kpp"));
+    QVERIFY(KPProjectFile::write(project, file).ok());
+    const Run r = run({QStringLiteral("--info"), file});
+    QVERIFY2(r.status == 0, r.err.constData());
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(o[u"begin"].toString(), u"0001-01-01T00:00:00");
+    QCOMPARE(o[u"end"].toString(), u"0999-12-31T23:59:00");
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

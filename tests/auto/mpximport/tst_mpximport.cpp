@@ -308,9 +308,13 @@ private Q_SLOTS:
             << standard << QByteArray("06/03/24") << QByteArray("04/03/24") << 0 << "2024-03-06";
         QTest::newRow("no finish")
             << standard << QByteArray("Sat 09/03/24") << QByteArray("NA") << 0 << "2024-03-11";
+        // Three days of the file's week, ended on the application's days.
         QTest::newRow("file's week with Saturday")
             << QByteArray("20,Standard,0,1,1,1,1,1,1\r\n") << QByteArray("Fri 08/03/24")
-            << QByteArray("Mon 11/03/24") << 2 << "2024-03-11";
+            << QByteArray("Mon 11/03/24") << 2 << "2024-03-12";
+        QTest::newRow("no working day in the file: the application's week")
+            << QByteArray("20,Standard,0,0,0,0,0,0,0\r\n") << QByteArray("Fri 08/03/24")
+            << QByteArray("Mon 11/03/24") << 1 << "2024-03-11";
         QTest::newRow("empty day flags: the application's")
             << QByteArray("20,Standard,,,,,,,\r\n") << QByteArray("Fri 08/03/24")
             << QByteArray("Mon 11/03/24") << 1 << "2024-03-11";
@@ -394,6 +398,10 @@ private Q_SLOTS:
             << QByteArray("30,\"Plan, phase 2\",,,Standard\r\n") << "Plan, phase 2"
             << "2024-03-04"
             << "2024-03-08" << false;
+        QTest::newRow("start after finish: from the tasks")
+            << QByteArray("30,Plan,,,Standard,01/03/31,29/03/24\r\n") << "Plan"
+            << "2024-03-04"
+            << "2024-03-08" << true;
         QTest::newRow("no 30: the file name") << QByteArray() << "house"
                                               << "2024-03-04"
                                               << "2024-03-08" << false;
@@ -466,6 +474,134 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{"Nobody", "Smith; Ann", "New resource 0"}));
         QVERIFY(p.projectDependencies().isEmpty());
         QVERIFY(!importSuccessMessage(imported)); // MPX imports show no alert
+    }
+
+    // The rows that stand for no task or resource are left out: the project
+    // summary, summary tasks (flagged, or, without the column, followed by a
+    // deeper task) and the blank resource 0.
+    void summaryRows_data()
+    {
+        QTest::addColumn<QByteArray>("layout");
+        QTest::addColumn<QByteArray>("tasks");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<int>("skipped"); // the blank resource included
+        QTest::newRow("summary column") << QByteArray("61,90,1,3,50,51,120,98\r\n")
+                                        << QByteArray("70,0,Plan,0,04/03/24,08/03/24,Yes,0\r\n"
+                                                      "70,1,Phase,1,04/03/24,08/03/24,Yes,1\r\n"
+                                                      "70,2,Dig,2,04/03/24,05/03/24,No,2\r\n"
+                                                      "70,3,Pour,2,06/03/24,08/03/24\r\n")
+                                        << QStringList{"Dig", "Pour"} << 3;
+        QTest::newRow("outline levels only") << QByteArray("61,90,1,3,50,51\r\n")
+                                             << QByteArray("70,0,Plan,0,04/03/24,08/03/24\r\n"
+                                                           "70,1,Phase,1,04/03/24,08/03/24\r\n"
+                                                           "70,2,Dig,2,04/03/24,05/03/24\r\n"
+                                                           "70,3,Lone,1,06/03/24,08/03/24\r\n")
+                                             << QStringList{"Dig", "Lone"} << 3;
+        QTest::newRow("unique ID 0 without an ID column")
+            << QByteArray("61,98,1,50,51\r\n")
+            << QByteArray("70,0,Plan,04/03/24,08/03/24\r\n70,5,Dig,04/03/24,05/03/24\r\n")
+            << QStringList{"Dig"} << 2;
+    }
+    void summaryRows()
+    {
+        QFETCH(QByteArray, layout);
+        QFETCH(QByteArray, tasks);
+        QFETCH(QStringList, kept);
+        QFETCH(int, skipped);
+        Application app;
+        ImportResult<KPImportedProject> result =
+            app.import("MPX,Microsoft Project for Windows,4.0,ANSI\r\n12,1\r\n"
+                       "30,Plan,,,Standard,04/03/24,08/03/24\r\n41,1,40,49\r\n"
+                       "50,,0,0\r\n50,Ann,1,1\r\n" +
+                       layout + tasks);
+        QVERIFY(result.ok());
+        const KPImportedProject &imported = result.value();
+        QStringList names;
+        for (const KPTaskPtr &t : imported.project->projectTasks())
+            names << t->taskName();
+        QCOMPARE(names, kept);
+        QStringList ressources;
+        for (const KPRessourceRecordPtr &record : imported.project->ressources().rootChilds())
+            ressources << record->name();
+        QCOMPARE(ressources, (QStringList{"Nobody", "Ann"}));
+        QCOMPARE(imported.ressourcesImported, 1);
+        QCOMPARE(imported.summaryRowsSkipped, skipped);
+        QVERIFY(importSummary(imported).contains(u"summary rows"));
+    }
+
+    // Real tasks: the file's days counted with its week, ended on the
+    // application's calendar (Monday to Friday, no closed day in these spans).
+    void corpusTaskDates_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("duration");
+        QTest::newRow("day/month/year, Friday to Tuesday") << "mpxjpy_example.mpx"
+                                                           << "Task 1"
+                                                           << "2018-09-07"
+                                                           << "2018-09-11" << 2;
+        QTest::newRow("Monday to Wednesday") << "mpxjpy_example.mpx"
+                                             << "Task 3"
+                                             << "2018-09-17"
+                                             << "2018-09-19" << 2;
+        QTest::newRow("51 working days") << "mpxj_sample.mpx"
+                                         << "Second Task"
+                                         << "2003-01-07"
+                                         << "2003-03-18" << 50;
+        QTest::newRow("milestone") << "mpxj_sample.mpx"
+                                   << "Third task"
+                                   << "2003-01-07"
+                                   << "2003-01-07" << 0;
+        QTest::newRow("German dates") << "mpxj_sample.de.mpx"
+                                      << "Related Task 6b"
+                                      << "2003-01-07"
+                                      << "2003-01-08" << 1;
+    }
+    void corpusTaskDates()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, task);
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(int, duration);
+        const QString path = corpusDir() + u'/' + file;
+        if (!QFile::exists(path))
+            QSKIP("The corpus folder ../shared/corpus/mpx is not beside the source tree.");
+        Application app;
+        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+        QVERIFY(result.ok());
+        const KPTaskList &tasks = result.value().project->projectTasks();
+        const auto it = std::find_if(tasks.cbegin(), tasks.cend(),
+                                     [&](const KPTaskPtr &t) { return t->taskName() == task; });
+        QVERIFY(it != tasks.cend());
+        QCOMPARE(day((*it)->taskBeginDate()), begin);
+        QCOMPARE(day((*it)->taskEndDate()), end);
+        QCOMPARE((*it)->duration(), duration);
+    }
+
+    // The same plan saved in both formats imports as the same tasks.
+    void samePlanFromBothFormats()
+    {
+        const QString mpx = corpusDir() + QStringLiteral("/mpxj_sample.mpx");
+        const QString xml = QStringLiteral(KP_SHARED_DIR "/corpus/mspdi/mpxj_sample.xml");
+        if (!QFile::exists(mpx) || !QFile::exists(xml))
+            QSKIP("The corpus (../shared/corpus) is not beside the source tree.");
+        Application app;
+        const auto describe = [&](const QString &path) {
+            QStringList rows;
+            ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+            if (!result.ok())
+                return rows;
+            for (const KPTaskPtr &t : result.value().project->projectTasks())
+                rows << t->taskName() + u' ' + day(t->taskBeginDate()) + u' ' +
+                            day(t->taskEndDate()) + u' ' + QString::number(t->duration());
+            return rows;
+        };
+        const QStringList fromMpx = describe(mpx);
+        QCOMPARE(fromMpx.size(), 16);
+        QCOMPARE(fromMpx, describe(xml));
     }
 
     // Without "61" nothing places the values: no task has a start.

@@ -15,6 +15,8 @@ class tst_TextExport : public QObject
 private Q_SLOTS:
     void summary();
     void withoutComment();
+    void fieldsStayOnTheirLine_data();
+    void fieldsStayOnTheirLine();
     void userDateFormatAndFile();
 };
 
@@ -25,15 +27,15 @@ void tst_TextExport::summary()
     const QString expected = u"project : " + rich.project->projectName() +
                              u"\n"
                              u"\t 03/01/2027 --> 04/30/2027\n"
-                             u"\tFirst line & more\nsecond <line>\n"
+                             u"\tFirst line & more second <line>\n"
                              u"\n"
                              u"\tDesign, draft; review\n"
                              u"\t\t03/03/2027\n"
                              u"\t\t1 days\n"
-                             u"\t\tNotes, with; specials\\ and\nlines\n"
+                             u"\t\tNotes, with; specials\\ and lines\n"
                              u"\t\t: Ann \n\n"
                              u"\t" +
-                             rich.build->taskName() +
+                             QString(rich.build->taskName()).replace(u'\n', u' ') +
                              u"\n"
                              u"\t\t03/04/2027\n"
                              u"\t\t5 days\n"
@@ -61,6 +63,40 @@ void tst_TextExport::withoutComment()
     project.setEndDate(day(2027, 3, 31));
     QCOMPARE(KPTextExport::text(project, QStringLiteral("%m/%d/%Y")),
              QStringLiteral("project : Bare\n\t 03/01/2027 --> 03/31/2027\n\n"));
+}
+
+// A tab or line break inside a field would break the indented layout.
+void tst_TextExport::fieldsStayOnTheirLine_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a b");
+    QTest::newRow("LF") << QStringLiteral("a\nb") << QStringLiteral("a b");
+    QTest::newRow("CRLF is one break") << QStringLiteral("a\r\nb") << QStringLiteral("a b");
+    QTest::newRow("CR") << QStringLiteral("a\rb") << QStringLiteral("a b");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("a b");
+    QTest::newRow("trailing break") << QStringLiteral("ab\n") << QStringLiteral("ab ");
+}
+
+void tst_TextExport::fieldsStayOnTheirLine()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+    KPProject project(value);
+    project.setComment(value);
+    project.setBeginDate(day(2027, 3, 1));
+    project.setEndDate(day(2027, 3, 31));
+    KPTaskPtr task = KPTask::create(value);
+    task->setBeginDate(day(2027, 3, 2), false);
+    task->setNotes(value);
+    KPRessourceRecordPtr ann = project.ressources().createNewRessource();
+    ann->setName(value);
+    task->addRessource(ann, 0);
+    project.addTaskToProject(task);
+    QCOMPARE(KPTextExport::text(project, QStringLiteral("%m/%d/%Y")),
+             u"project : " + written + u"\n\t 03/01/2027 --> 03/31/2027\n\t" + written + u"\n\n\t" +
+                 written + u"\n\t\t03/02/2027\n\t\t1 days\n\t\t" + written + u"\n\t\t: " + written +
+                 u" \n\n");
 }
 
 void tst_TextExport::userDateFormatAndFile()
