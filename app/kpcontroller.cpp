@@ -127,7 +127,7 @@ void KPController::awakeFromNib()
     m_libraryKeptAsidePath = outcome.library.keptAsidePath;
     Q_EMIT libraryReloaded();
 
-    m_currentViewMode = 0;
+    m_currentViewMode = DrawingMode::ByRessource;
     m_insptectorCanBeOpen = true;
 
     if (m_prefs->boolForKey(key("auto save")))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gantt/kpviewmodes.h"
 #include "model/kpenvironment.h"
 #include "model/kpproject.h"
 #include "model/kpressourcestree.h"
@@ -63,7 +64,7 @@ public:
 
     bool firstTimeLaunch() const { return m_firstTimeLaunch; }
     double currentPixelsPerDay() const { return m_currentPixelsPerDay; }
-    int currentViewMode() const { return m_currentViewMode; }
+    DrawingMode currentViewMode() const { return m_currentViewMode; }
     bool inspectorPaneOpen() const { return m_inspectorPaneOpen; }
     bool projectPaneOpen() const { return m_projectPaneOpen; }
     bool displayDivider() const { return m_displayDivider; }
@@ -102,10 +103,10 @@ public:
     KPProject *openedProject() const { return m_openedProject; }
     KPProject *fusion() const { return m_fusion; }
     bool isGlobalProjectDisplayed() const { return m_globalProjectDisplayed; }
-    // What the chart draws: 0 tasks by resource, 1 without resources, 2 load.
-    int viewModeSelected() const { return m_currentViewMode; }
-    int currentViewModeSelected() const { return m_currentViewModeSelected; }
-    int displayPeriod() const { return m_periodSelected; }
+    // What the chart draws.
+    DrawingMode viewModeSelected() const { return m_currentViewMode; }
+    View currentViewModeSelected() const { return m_currentViewModeSelected; }
+    DisplayPeriod displayPeriod() const { return m_periodSelected; }
     float rulerScale() const;
     bool ganttDisplayOption() const { return m_ganttDisplayOption; }
     bool timeNavButtonsEnabled() const { return m_timeNavButtonsEnabled; }
@@ -176,9 +177,10 @@ public Q_SLOTS:
     void switchProject(int index);
     void switchProjectDo(int index);
     void noProjectOpenDo();
-    void switchToView(int mode);
+    void switchToView(View view);
+    // The menu items carry the view and the period in their tags.
     void switchMainView(int tag);
-    void switchDisplay(int period);
+    void switchDisplay(DisplayPeriod period);
     void switchDisplayperiodFromMenu(int tag);
     void goLeft();
     void goRight();
@@ -267,7 +269,7 @@ private:
     bool m_firstTimeLaunch = false;
     bool m_terminating = false;
     double m_currentPixelsPerDay = 10.0;
-    int m_currentViewMode = 0;
+    DrawingMode m_currentViewMode = DrawingMode::ByRessource;
     bool m_inspectorPaneOpen = true;
     bool m_projectPaneOpen = true;
     bool m_displayDivider = false;
@@ -282,8 +284,8 @@ private:
     KPProject *m_fusion = nullptr;
     QStringList m_projectPathsList;
     bool m_globalProjectDisplayed = false;
-    int m_currentViewModeSelected = 0;
-    int m_periodSelected = 0;
+    View m_currentViewModeSelected = View::GanttWithRessources;
+    DisplayPeriod m_periodSelected = DisplayPeriod::All;
     int m_rulerSliderLastValue = 0;
     int m_scaleSliderLastValue = 0;
     bool m_timeNavButtonsEnabled = true;

@@ -51,28 +51,39 @@ constexpr float kMinScale = 2.0f;
 constexpr float kMaxScale = 150.0f;
 const char kToolbarKey[] = "KPMainToolbarItems";
 
-// The ruler's view mode for a display period: all 0, year 4, month 3,
-// week 2, day 1.
-int rulerModeForPeriod(int period)
+// The ruler's mode for a display period.
+RulerMode rulerModeForPeriod(DisplayPeriod period)
 {
-    static constexpr int modes[5] = {0, 4, 3, 2, 1};
-    return period >= 0 && period < 5 ? modes[period] : 0;
+    switch (period) {
+    case DisplayPeriod::Year:
+        return RulerMode::OneYear;
+    case DisplayPeriod::Month:
+        return RulerMode::OneMonth;
+    case DisplayPeriod::Week:
+        return RulerMode::OneWeek;
+    case DisplayPeriod::Day:
+        return RulerMode::OneDay;
+    case DisplayPeriod::All:
+        break;
+    }
+    return RulerMode::Continuous;
 }
 
-QString viewModeName(int mode)
+QString viewModeName(View view)
 {
-    switch (mode) {
-    case 1:
+    switch (view) {
+    case View::GanttWithoutRessources:
         return KPController::tr("Gantt View Without Ressources");
-    case 2:
+    case View::Report:
         return KPController::tr("Project Repport");
-    case 3:
+    case View::Pert:
         return KPController::tr("Pert View");
-    case 4:
+    case View::RessourceLoad:
         return KPController::tr("Ressources View");
-    default:
-        return KPController::tr("Gantt View With Ressources");
+    case View::GanttWithRessources:
+        break;
     }
+    return KPController::tr("Gantt View With Ressources");
 }
 
 void setChecked(QAbstractButton *button, bool on)
@@ -156,7 +167,7 @@ void KPController::setUpMainWindow()
     gantt->horizontalScrollBar()->installEventFilter(this);
     connect(ruler, &KPRulerView::switchDisplayRequested, this, &KPController::switchDisplay);
     connect(ruler, &KPRulerView::alertDayClicked, this, [this, chart](const CalendarDate &date) {
-        switchDisplay(4);
+        switchDisplay(DisplayPeriod::Day);
         chart->setDateToDisplay(date);
     });
 
@@ -198,11 +209,11 @@ void KPController::setUpMainWindow()
     chart->setShowAllTask(m_showAllTask);
     outline->outlineModel()->setShowAllTask(m_showAllTask);
     w->currentViewFrame()->setCurrentIndex(KPMainWindow::GanttSplitView);
-    switchToView(0);
+    switchToView(View::GanttWithRessources);
     m_ganttDisplayOption = false;
     chart->setDisplayRessourcesDetails(false);
     m_viewButtonsDisabled = false;
-    switchDisplay(0);
+    switchDisplay(DisplayPeriod::All);
     noProjectOpenDo();
     updateDisplayOptionControls();
 }
@@ -248,7 +259,7 @@ void KPController::switchProject(int index)
         index = 0;
     if (index >= m_projectsList.size())
         index = -1;
-    switchToView(0);
+    switchToView(View::GanttWithRessources);
 
     if (index < 0) {
         setOpenedProject(nullptr);
@@ -283,10 +294,11 @@ void KPController::switchProject(int index)
     }
     if (w) {
         KPRowResizableOutlineView *outline = w->projectRessources();
-        outline->setMode(m_currentViewMode == 1 ? KPRessourcesOutlineModel::Mode::Tasks
-                                                : KPRessourcesOutlineModel::Mode::Ressources);
+        const bool tasks = m_currentViewMode == DrawingMode::WithoutRessources;
+        outline->setMode(tasks ? KPRessourcesOutlineModel::Mode::Tasks
+                               : KPRessourcesOutlineModel::Mode::Ressources);
         outline->reloadData();
-        if (m_currentViewMode != 1)
+        if (!tasks)
             outline->expandTopLevelAndChildren();
         outline->setBackgroundColor(std::nullopt);
         w->ganttView()->scrollViewToPoint(0);
@@ -297,8 +309,8 @@ void KPController::switchProject(int index)
     // The period in force applies to the project now shown.
     switchDisplay(m_periodSelected);
 
-    if (w && m_periodSelected == 0 && m_prefs->boolForKey(key("display from yesterday on start")) &&
-        m_rulerView) {
+    if (w && m_periodSelected == DisplayPeriod::All &&
+        m_prefs->boolForKey(key("display from yesterday on start")) && m_rulerView) {
         const CalendarDate yesterday = startOfDay(CalendarDate::now().addDays(-1));
         if (yesterday >= m_rulerView->rulerViewBeginDate() &&
             yesterday <= m_rulerView->rulerViewEndDate()) {
@@ -357,7 +369,7 @@ void KPController::switchProjectDo(int index)
     }
     if (KPMainWindow *w = m_mainWindow.get()) {
         w->projectRessources()->reloadData();
-        if (m_currentViewMode != 1)
+        if (m_currentViewMode != DrawingMode::WithoutRessources)
             w->projectRessources()->expandTopLevelAndChildren();
         w->projectView()->refreshView();
         w->validateCommands();
@@ -372,9 +384,9 @@ void KPController::noProjectOpenDo()
     if (!m_openedProject) {
         m_globalProjectDisplayed = false;
         m_viewButtonsDisabled = true;
-        for (int mode = 0; mode < 5; ++mode)
-            w->viewModeButton(mode)->setEnabled(false);
-        for (int period = 0; period < 5; ++period)
+        for (const View view : kAllViews)
+            w->viewModeButton(view)->setEnabled(false);
+        for (const DisplayPeriod period : kAllPeriods)
             w->periodButton(period)->setEnabled(false);
         w->showAllTaskButton()->setEnabled(false);
         w->closedDaysUpButton()->setEnabled(false);
@@ -390,19 +402,21 @@ void KPController::noProjectOpenDo()
     m_globalProjectDisplayed = global;
     const bool wasDisabled = m_viewButtonsDisabled;
     m_viewButtonsDisabled = false;
-    w->viewModeButton(0)->setEnabled(true);
-    w->viewModeButton(1)->setEnabled(!global);
-    w->viewModeButton(2)->setEnabled(!global);
-    w->viewModeButton(3)->setEnabled(!global);
-    w->viewModeButton(4)->setEnabled(true);
+    w->viewModeButton(View::GanttWithRessources)->setEnabled(true);
+    w->viewModeButton(View::GanttWithoutRessources)->setEnabled(!global);
+    w->viewModeButton(View::Report)->setEnabled(!global);
+    w->viewModeButton(View::Pert)->setEnabled(!global);
+    w->viewModeButton(View::RessourceLoad)->setEnabled(true);
     w->viewDescription()->setVisible(true);
     if (wasDisabled) {
-        for (int period = 0; period < 5; ++period)
-            w->periodButton(period)->setEnabled(period != 4 || m_currentViewModeSelected != 4);
+        // The resource load has no day period.
+        for (const DisplayPeriod period : kAllPeriods)
+            w->periodButton(period)->setEnabled(period != DisplayPeriod::Day ||
+                                                m_currentViewModeSelected != View::RessourceLoad);
         w->showAllTaskButton()->setEnabled(true);
         w->closedDaysUpButton()->setEnabled(true);
-        switchToView(0);
-        switchDisplay(0);
+        switchToView(View::GanttWithRessources);
+        switchDisplay(DisplayPeriod::All);
     }
     w->validateCommands();
 }
@@ -423,66 +437,56 @@ void KPController::setWindowTitle()
 
 void KPController::switchMainView(int tag)
 {
-    switchToView(tag == KPMenuTag::RessourceLoad ? 4 : tag);
+    switchToView(KPMenuTag::viewForTag(tag));
 }
 
-void KPController::switchToView(int mode)
+void KPController::switchToView(View view)
 {
-    if (mode < 0 || mode > 4)
-        return;
     KPMainWindow *w = m_mainWindow.get();
     // The global project has no view without resources, report or PERT.
-    if (m_globalProjectDisplayed && (mode == 1 || mode == 2 || mode == 3))
-        mode = 0;
-    m_currentViewModeSelected = mode;
+    if (m_globalProjectDisplayed &&
+        (view == View::GanttWithoutRessources || view == View::Report || view == View::Pert))
+        view = View::GanttWithRessources;
+    m_currentViewModeSelected = view;
     if (!w)
         return;
     KPRowResizableOutlineView *outline = w->projectRessources();
     KPProjectView *chart = w->projectView();
     outline->deselectAll();
 
-    KPMainWindow::ModeMenus menus;
-    switch (mode) {
-    case 0:
-    case 2:
-    case 3:
-        m_currentViewMode = 0;
-        break;
-    case 1:
-        m_currentViewMode = 1;
-        break;
-    default:
-        m_currentViewMode = 2;
-        break;
-    }
-    m_insptectorCanBeOpen = mode == 0 || mode == 1;
-    const int frame = mode == 2   ? KPMainWindow::ReportView
-                      : mode == 3 ? KPMainWindow::PertView
-                                  : KPMainWindow::GanttSplitView;
+    const bool tasks = view == View::GanttWithoutRessources;
+    const bool load = view == View::RessourceLoad;
+    m_currentViewMode = tasks  ? DrawingMode::WithoutRessources
+                        : load ? DrawingMode::RessourceLoad
+                               : DrawingMode::ByRessource;
+    m_insptectorCanBeOpen = view == View::GanttWithRessources || tasks;
+    const int frame = view == View::Report ? KPMainWindow::ReportView
+                      : view == View::Pert ? KPMainWindow::PertView
+                                           : KPMainWindow::GanttSplitView;
     w->currentViewFrame()->setCurrentIndex(frame);
-    outline->setMode(mode == 1 ? KPRessourcesOutlineModel::Mode::Tasks
-                               : KPRessourcesOutlineModel::Mode::Ressources);
+    outline->setMode(tasks ? KPRessourcesOutlineModel::Mode::Tasks
+                           : KPRessourcesOutlineModel::Mode::Ressources);
     chart->setDrawingMode(m_currentViewMode);
     w->projectInfosView()->setViewModeSelected(m_currentViewMode);
 
     const bool project = m_openedProject != nullptr;
-    w->ganttDisplayOptionButton()->setEnabled(mode == 1 && project);
-    w->showAllTaskButton()->setEnabled(project && mode != 4);
-    w->closedDaysUpButton()->setEnabled(project && mode != 4);
-    if (mode == 1) {
+    w->ganttDisplayOptionButton()->setEnabled(tasks && project);
+    w->showAllTaskButton()->setEnabled(project && !load);
+    w->closedDaysUpButton()->setEnabled(project && !load);
+    if (tasks) {
         m_ganttDisplayOption = false;
         chart->setDisplayRessourcesDetails(false);
     }
-    outline->setBackgroundColor(mode == 4 ? std::optional<QColor>(QColor(0xd6, 0xd6, 0xd6))
-                                          : std::nullopt);
-    fitRessourcesPane(mode == 1);
-    if (project && (mode == 0 || mode == 1 || mode == 4)) {
+    outline->setBackgroundColor(load ? std::optional<QColor>(QColor(0xd6, 0xd6, 0xd6))
+                                     : std::nullopt);
+    fitRessourcesPane(tasks);
+    if (project && frame == KPMainWindow::GanttSplitView) {
         outline->reloadData();
-        if (mode != 1)
+        if (!tasks)
             outline->expandTopLevelAndChildren();
         chart->refreshView();
     }
-    if (mode == 4) {
+    if (load) {
         // The load is shown across every open project.
         CalendarDate first, last;
         for (KPProject *p : std::as_const(m_projectsList)) {
@@ -504,33 +508,32 @@ void KPController::switchToView(int mode)
         for (KPProject *p : std::as_const(m_projectsList))
             projects += p == m_fusion ? 0 : 1;
         w->projectInfosView()->setLoadInfos(projects, 0);
-        if (m_periodSelected == 4)
-            switchDisplay(0);
+        if (m_periodSelected == DisplayPeriod::Day)
+            switchDisplay(DisplayPeriod::All);
     }
-    for (int m = 0; m < 5; ++m)
-        setChecked(w->viewModeButton(m), m == mode);
-    const int tags[5] = {KPMenuTag::GanttWithRessources, KPMenuTag::GanttWithoutRessources,
-                         KPMenuTag::Report, KPMenuTag::Pert, KPMenuTag::RessourceLoad};
-    for (int m = 0; m < 5; ++m) {
-        if (QAction *a = w->menuItem(tags[m]))
-            a->setChecked(m == mode);
+    for (const View other : kAllViews) {
+        setChecked(w->viewModeButton(other), other == view);
+        if (QAction *a = w->menuItem(KPMenuTag::tagForView(other)))
+            a->setChecked(other == view);
     }
-    w->viewDescription()->setText(viewModeName(mode));
-    w->ressourceLoadPlaceholder()->setVisible(mode == 4 && project);
+    w->viewDescription()->setText(viewModeName(view));
+    w->ressourceLoadPlaceholder()->setVisible(load && project);
     w->ressourceLoadPlaceholder()->raise();
-    w->periodButton(4)->setEnabled(project && mode != 4);
+    w->periodButton(DisplayPeriod::Day)->setEnabled(project && !load);
 
-    switch (mode) {
-    case 0:
+    KPMainWindow::ModeMenus menus;
+    switch (view) {
+    case View::GanttWithRessources:
         menus = {true, true, true, false, true, true, true};
         break;
-    case 1:
+    case View::GanttWithoutRessources:
         menus = {true, true, true, true, true, true, false};
         break;
-    case 4:
+    case View::RessourceLoad:
         menus = {false, true, false, false, true, true, false};
         break;
-    default:
+    case View::Report:
+    case View::Pert:
         menus = {false, false, false, false, false, false, false};
         break;
     }
@@ -543,7 +546,8 @@ void KPController::switchToView(int mode)
 
 void KPController::switchDisplayperiodFromMenu(int tag)
 {
-    switchDisplay(tag - KPMenuTag::PeriodBase);
+    if (KPMenuTag::isPeriodTag(tag))
+        switchDisplay(KPMenuTag::periodForTag(tag));
 }
 
 CalendarDate KPController::projectLastDate() const
@@ -559,21 +563,19 @@ CalendarDate KPController::projectLastDate() const
     return last.isValid() ? last : CalendarDate::now();
 }
 
-void KPController::switchDisplay(int period)
+void KPController::switchDisplay(DisplayPeriod period)
 {
-    if (period < 0 || period > 4)
-        return;
     KPMainWindow *w = m_mainWindow.get();
     if (!w)
         return;
     if (!m_openedProject) {
         // Without a project the button is turned off again.
-        for (int p = 0; p < 5; ++p)
+        for (const DisplayPeriod p : kAllPeriods)
             setChecked(w->periodButton(p), false);
         return;
     }
-    if (period == 4 && m_currentViewModeSelected == 4)
-        period = 0;
+    if (period == DisplayPeriod::Day && m_currentViewModeSelected == View::RessourceLoad)
+        period = DisplayPeriod::All;
     m_periodSelected = period;
     KPProjectView *chart = w->projectView();
     KPRulerView *ruler = w->rulerView();
@@ -583,16 +585,17 @@ void KPController::switchDisplay(int period)
     const CalendarDate end = m_openedProject->projectEndDate();
 
     chart->setDisplayPeriod(period);
-    chart->setDisplayByDay(period == 4);
-    chart->setCanScroll(period == 0);
-    ruler->setViewPerDays(period == 4);
-    const bool scalable = period == 0;
+    const bool byDay = period == DisplayPeriod::Day;
+    const bool scalable = period == DisplayPeriod::All;
+    chart->setDisplayByDay(byDay);
+    chart->setCanScroll(scalable);
+    ruler->setViewPerDays(byDay);
     w->scaleSlider()->setEnabled(scalable);
     w->scaleView()->setEnabled(scalable);
     w->rulerSlider()->setEnabled(scalable);
 
     switch (period) {
-    case 0: {
+    case DisplayPeriod::All: {
         CalendarDate last = projectLastDate();
         CalendarDate rulerEnd = end.isValid() && !(last > end) ? end : last;
         if (begin.isValid())
@@ -600,7 +603,7 @@ void KPController::switchDisplay(int period)
         if (rulerEnd.isValid())
             calendar->setEndDate(rulerEnd);
         const qint64 days = begin.isValid() && rulerEnd.isValid() ? begin.daysTo(rulerEnd) : 0;
-        ruler->setViewMode(KPRulerView::Continuous);
+        ruler->setViewMode(RulerMode::Continuous);
         timeNavButtonsSetEnabled(false);
         const float ppd = allPeriodScale(gantt->visibleWidth(), days);
         calendar->setPixelsPerDay(ppd);
@@ -609,7 +612,7 @@ void KPController::switchDisplay(int period)
         // One spare day after the end.
         if (rulerEnd.isValid())
             calendar->setEndDate(rulerEnd.addDays(1));
-        chart->setRulerViewMode(0);
+        chart->setRulerViewMode(RulerMode::Continuous);
         chart->resizeProject();
         gantt->scrollViewToPoint(0);
         setSliderValue(w->scaleSlider(), int(std::lround(calendar->pixelsPerDay())));
@@ -618,12 +621,13 @@ void KPController::switchDisplay(int period)
         m_rulerSliderLastValue = 0;
         break;
     }
-    case 1:
-    case 2:
-    case 3: {
-        if (period != 3) {
+    case DisplayPeriod::Year:
+    case DisplayPeriod::Month:
+    case DisplayPeriod::Week: {
+        // A week keeps the ruler's dates.
+        if (period != DisplayPeriod::Week) {
             CalendarDate from = begin, to = end;
-            if (period == 2 && from.isValid() && to.isValid()) {
+            if (period == DisplayPeriod::Month && from.isValid() && to.isValid()) {
                 from =
                     CalendarDate::fromParts(from.year(), from.month(), 1, 0, 0, 0, from.timeZone());
                 to = CalendarDate::fromParts(to.year(), to.month(), KPCalendar::nbDaysInMonth(to),
@@ -634,7 +638,7 @@ void KPController::switchDisplay(int period)
             if (to.isValid())
                 calendar->setEndDate(to);
         }
-        const int mode = rulerModeForPeriod(period);
+        const RulerMode mode = rulerModeForPeriod(period);
         ruler->setViewMode(mode);
         ruler->relayout();
         chart->setRulerViewMode(mode);
@@ -645,13 +649,13 @@ void KPController::switchDisplay(int period)
         chart->resizeProject();
         break;
     }
-    default: {
+    case DisplayPeriod::Day: {
         if (begin.isValid())
             calendar->setBeginDate(begin);
         if (end.isValid())
             calendar->setEndDate(end);
-        ruler->setViewMode(KPRulerView::OneDay);
-        chart->setRulerViewMode(KPRulerView::OneDay);
+        ruler->setViewMode(RulerMode::OneDay);
+        chart->setRulerViewMode(RulerMode::OneDay);
         const CalendarDate today = CalendarDate::now();
         ruler->setDayToDisplay(today);
         chart->setDateToDisplay(today);
@@ -661,9 +665,9 @@ void KPController::switchDisplay(int period)
         break;
     }
     }
-    for (int p = 0; p < 5; ++p) {
+    for (const DisplayPeriod p : kAllPeriods) {
         setChecked(w->periodButton(p), p == period);
-        if (QAction *a = w->menuItem(KPMenuTag::PeriodBase + p))
+        if (QAction *a = w->menuItem(KPMenuTag::tagForPeriod(p)))
             a->setChecked(p == period);
     }
     chart->refreshView();
@@ -692,7 +696,7 @@ void KPController::goLeft()
     KPRulerView *ruler = w->rulerView();
     const CalendarDate origin = m_rulerView->dateOrigin();
     switch (m_periodSelected) {
-    case 2: {
+    case DisplayPeriod::Month: {
         CalendarDate d =
             CalendarDate::fromParts(origin.year(), origin.month() - 1, 1, origin.hour(),
                                     origin.minute(), origin.second(), origin.timeZone());
@@ -706,19 +710,19 @@ void KPController::goLeft()
         ruler->setDateOrigin(d);
         break;
     }
-    case 3:
+    case DisplayPeriod::Week:
         ruler->setDateOrigin(origin.addDays(-7));
         break;
-    case 4:
+    case DisplayPeriod::Day:
         w->projectView()->displayPreviousDay();
         ruler->setDayToDisplay(w->projectView()->currentDisplayedDate());
         break;
-    case 1:
+    case DisplayPeriod::Year:
         ruler->setDateOrigin(CalendarDate::fromParts(origin.year() - 1, origin.month(),
                                                      origin.day(), origin.hour(), origin.minute(),
                                                      origin.second(), origin.timeZone()));
         break;
-    default:
+    case DisplayPeriod::All:
         return;
     }
     w->projectView()->resizeProject();
@@ -734,12 +738,12 @@ void KPController::goRight()
     KPRulerView *ruler = w->rulerView();
     const CalendarDate origin = m_rulerView->dateOrigin();
     switch (m_periodSelected) {
-    case 2:
+    case DisplayPeriod::Month:
         ruler->setDateOrigin(CalendarDate::fromParts(origin.year(), origin.month() + 1, 1,
                                                      origin.hour(), origin.minute(),
                                                      origin.second(), origin.timeZone()));
         break;
-    case 3: {
+    case DisplayPeriod::Week: {
         CalendarDate d = origin.addDays(7);
         const int firstDay = m_prefs->boolForKey(key("monday first")) ? 1 : 0;
         d = d.addDays(-((d.dayOfWeek() - firstDay + 7) % 7));
@@ -752,16 +756,16 @@ void KPController::goRight()
         ruler->setDateOrigin(d);
         break;
     }
-    case 4:
+    case DisplayPeriod::Day:
         w->projectView()->displayNextDay();
         ruler->setDayToDisplay(w->projectView()->currentDisplayedDate());
         break;
-    case 1:
+    case DisplayPeriod::Year:
         ruler->setDateOrigin(CalendarDate::fromParts(origin.year() + 1, origin.month(),
                                                      origin.day(), origin.hour(), origin.minute(),
                                                      origin.second(), origin.timeZone()));
         break;
-    default:
+    case DisplayPeriod::All:
         return;
     }
     w->projectView()->resizeProject();
@@ -779,25 +783,25 @@ void KPController::goToDate(const CalendarDate &date)
     KPMainWindow *w = m_mainWindow.get();
     if (!w || !m_openedProject || !date.isValid())
         return;
-    if (m_currentViewModeSelected == 4) {
+    if (m_currentViewModeSelected == View::RessourceLoad) {
         const CalendarDate begin = m_openedProject->projectBeginDate();
         const CalendarDate last = projectLastDate();
         if ((begin.isValid() && date < startOfDay(begin)) || (last.isValid() && date > last))
             return;
     }
     switch (m_periodSelected) {
-    case 4:
+    case DisplayPeriod::Day:
         w->projectView()->setDateToDisplay(date);
         w->rulerView()->setDayToDisplay(date);
         return;
-    case 1:
-    case 2:
-    case 3:
+    case DisplayPeriod::Year:
+    case DisplayPeriod::Month:
+    case DisplayPeriod::Week:
         w->rulerView()->setDateOrigin(date);
         w->projectView()->resizeProject();
         w->projectView()->refreshView();
         return;
-    default:
+    case DisplayPeriod::All:
         break;
     }
     KPGanttView *gantt = w->ganttView();
@@ -867,7 +871,7 @@ void KPController::changeScaleSlider(int value)
 
 void KPController::increaseScale()
 {
-    if (!m_rulerView || m_periodSelected != 0)
+    if (!m_rulerView || m_periodSelected != DisplayPeriod::All)
         return;
     const float ppd = m_rulerView->pixelsPerDay();
     changeScaleSlider(int(std::lround(std::min(ppd + 2.0f, kMaxScale))));
@@ -875,7 +879,7 @@ void KPController::increaseScale()
 
 void KPController::decreaseScale()
 {
-    if (!m_rulerView || m_periodSelected != 0)
+    if (!m_rulerView || m_periodSelected != DisplayPeriod::All)
         return;
     const float ppd = m_rulerView->pixelsPerDay();
     changeScaleSlider(int(std::lround(std::max(ppd - 2.0f, kMinScale))));
@@ -940,7 +944,7 @@ void KPController::updateBoxes()
     if (QAction *a = w->menuItem(KPMenuTag::InspectorPane))
         a->setText(m_inspectorPaneOpen ? tr("Hide inspector") : tr("Display inspector"));
     // In "All", a view that became wider than the chart is filled again.
-    if (m_openedProject && m_periodSelected == 0 && m_rulerView) {
+    if (m_openedProject && m_periodSelected == DisplayPeriod::All && m_rulerView) {
         const float visible = w->ganttView()->visibleWidth();
         if (visible > m_rulerView->frameWidth()) {
             // Later, once the panes have their new sizes, and only if "All"
@@ -948,9 +952,9 @@ void KPController::updateBoxes()
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (m_openedProject && m_periodSelected == 0 && m_mainWindow &&
+                    if (m_openedProject && m_periodSelected == DisplayPeriod::All && m_mainWindow &&
                         m_mainWindow->ganttView()->visibleWidth() > m_rulerView->frameWidth())
-                        switchDisplay(0);
+                        switchDisplay(DisplayPeriod::All);
                 },
                 Qt::QueuedConnection);
         }
@@ -1074,7 +1078,8 @@ bool KPController::validateMenuItem(int tag) const
     const KPProject *project = m_openedProject;
     const bool open = project != nullptr;
     const bool unlocked = open && !project->isLocked();
-    const bool ganttMode = m_currentViewModeSelected == 0 || m_currentViewModeSelected == 1;
+    const bool ganttMode = m_currentViewModeSelected == View::GanttWithRessources ||
+                           m_currentViewModeSelected == View::GanttWithoutRessources;
     const KPRowResizableOutlineView *outline =
         m_mainWindow ? m_mainWindow->projectRessources() : nullptr;
     const int row = outline ? outline->selectedRow() : -1;
@@ -1116,18 +1121,18 @@ bool KPController::validateMenuItem(int tag) const
     case 15:
         return unlocked && ganttMode;
     case 14:
-        return unlocked && ganttMode && m_currentViewMode == 0 &&
+        return unlocked && ganttMode && m_currentViewMode == DrawingMode::ByRessource &&
                (row < 0 || (outline && outline->isGroupRow(row)));
     case 7:
-        return open && m_currentViewMode == 0 && row >= 0;
+        return open && m_currentViewMode == DrawingMode::ByRessource && row >= 0;
     case 8:
         return taskSelected;
     case 13:
         return objectSelected || (open && row > 0);
     case 17:
-        return open && m_currentViewMode == 0 && row >= 0;
+        return open && m_currentViewMode == DrawingMode::ByRessource && row >= 0;
     case 23:
-        return open && m_currentViewModeSelected == 1;
+        return open && m_currentViewModeSelected == View::GanttWithoutRessources;
     case 54:
         return open && project != m_fusion;
     default:
@@ -1140,9 +1145,10 @@ bool KPController::validateToolbarItem(const QString &identifier) const
     const KPProject *project = m_openedProject;
     const bool open = project != nullptr;
     const bool unlocked = open && !project->isLocked();
-    const bool ganttMode = m_currentViewModeSelected == 0 || m_currentViewModeSelected == 1;
+    const bool ganttMode = m_currentViewModeSelected == View::GanttWithRessources ||
+                           m_currentViewModeSelected == View::GanttWithoutRessources;
     if (identifier == u"AddGroup")
-        return unlocked && ganttMode && m_currentViewMode == 0;
+        return unlocked && ganttMode && m_currentViewMode == DrawingMode::ByRessource;
     if (identifier == u"AddTask" || identifier == u"AddProcess")
         return unlocked && ganttMode;
     if (identifier == u"AddDaily")

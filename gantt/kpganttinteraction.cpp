@@ -58,7 +58,7 @@ KPProject *KPGanttInteraction::project() const
 
 bool KPGanttInteraction::isByRessource() const
 {
-    return m_view->drawingMode() == KPGanttLayout::ByRessource;
+    return m_view->drawingMode() == DrawingMode::ByRessource;
 }
 
 KPGanttInteraction::Hit KPGanttInteraction::didClickedOnSomething(const QPointF &point) const
@@ -240,7 +240,7 @@ void KPGanttInteraction::mousePress(QMouseEvent *event)
         return;
     const QPointF pos = event->position();
 
-    if (m_view->drawingMode() == KPGanttLayout::RessourceLoad) {
+    if (m_view->drawingMode() == DrawingMode::RessourceLoad) {
         const int row = m_view->projectRowForPosition(float(pos.y()));
         m_view->setSelectedRow(row);
         Q_EMIT rowSelected(row);
@@ -465,7 +465,7 @@ void KPGanttInteraction::mouseDoubleClick(QMouseEvent *event)
 {
     KPProject *p = project();
     if (!p || m_globalProjectDisplayed || m_view->isDisplayedByDay() ||
-        m_view->drawingMode() == KPGanttLayout::RessourceLoad)
+        m_view->drawingMode() == DrawingMode::RessourceLoad)
         return;
     if (m_gesture != Gesture::None)
         endGesture();
@@ -762,7 +762,7 @@ void KPGanttInteraction::contextMenu(const QPoint &pos, const QPoint &globalPos)
     KPProject *p = project();
     if (!p || m_globalProjectDisplayed || m_gesture != Gesture::None)
         return;
-    if (m_view->drawingMode() == KPGanttLayout::RessourceLoad) {
+    if (m_view->drawingMode() == DrawingMode::RessourceLoad) {
         Q_EMIT contextMenuRequested(globalPos);
         return;
     }
