@@ -1,6 +1,7 @@
 #include "app/kpcontroller.h"
 
 #include "app/kpmainwindow.h"
+#include "app/kpselectioninfopanel.h"
 #include "gantt/kpganttview.h"
 #include "model/kpdefaults.h"
 #include "model/kpproject.h"
@@ -155,7 +156,6 @@ void KPController::awakeFromNib()
     m_showAllTask = true;
     setUpMainWindow();
     setUpCalendar();
-    m_selectionInfoFrame = QRectF();
 }
 
 void KPController::applicationWillFinishLaunching()

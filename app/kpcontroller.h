@@ -25,6 +25,7 @@ class KPCalendar;
 class KPMainWindow;
 class KPProjectView;
 class KPScheduler;
+class KPSelectionInfoPanel;
 class Preferences;
 class QMainWindow;
 class QTimer;
@@ -71,7 +72,8 @@ public:
     bool closedDaysUp() const { return m_closedDaysUp; }
     bool showAllTask() const { return m_showAllTask; }
     bool insptectorCanBeOpen() const { return m_insptectorCanBeOpen; }
-    QRectF selectionInfoFrame() const { return m_selectionInfoFrame; }
+    // Where the user last moved the selection panel; null until then.
+    QRectF selectionInfoFrame() const;
     // Where an unreadable library file was moved at this start; empty if none.
     QString libraryKeptAsidePath() const { return m_libraryKeptAsidePath; }
 
@@ -276,7 +278,6 @@ private:
     bool m_closedDaysUp = true;
     bool m_showAllTask = false;
     bool m_insptectorCanBeOpen = false;
-    QRectF m_selectionInfoFrame;
 
     // Projects and views. The projects are the controller's children.
     QList<KPProject *> m_projectsList;
@@ -298,6 +299,6 @@ private:
     int m_paneWidthBeforeTasks = 0;
     bool m_syncingScroll = false;
     float m_totalHeight = 0.0f;
-    QPointer<QWidget> m_selectionInfoPanel;
+    QPointer<KPSelectionInfoPanel> m_selectionInfoPanel;
     QList<QMetaObject::Connection> m_openedConnections;
 };

@@ -9,6 +9,7 @@
 #include "app/kpprojectinfosview.h"
 #include "app/kpprojectlist.h"
 #include "app/kpscaleview.h"
+#include "app/kpselectioninfopanel.h"
 #include "gantt/kpganttinteraction.h"
 #include "gantt/kpganttview.h"
 #include "gantt/kpprojectview.h"
@@ -1179,31 +1180,20 @@ void KPController::displaySelectionInfoPanelAt(const QString &text, const QPoint
     QAction *item = w ? w->menuItem(KPMenuTag::SelectionInfo) : nullptr;
     if (!item || !item->isChecked())
         return;
-    if (!m_selectionInfoPanel) {
-        auto *panel = new QLabel(w, Qt::Tool | Qt::WindowStaysOnTopHint);
-        panel->setObjectName(QStringLiteral("selectionInfoPanel"));
-        panel->setMargin(8);
-        panel->setWindowTitle(tr("Selection"));
-        m_selectionInfoPanel = panel;
-    }
-    auto *panel = static_cast<QLabel *>(m_selectionInfoPanel.data());
-    panel->setText(text);
-    panel->adjustSize();
-    if (m_selectionInfoFrame.isNull()) {
-        panel->move(global + QPoint(16, 16));
-    } else {
-        panel->move(m_selectionInfoFrame.topLeft().toPoint());
-    }
-    panel->show();
-    panel->raise();
+    if (!m_selectionInfoPanel)
+        m_selectionInfoPanel = new KPSelectionInfoPanel(w);
+    m_selectionInfoPanel->showText(text, global);
 }
 
 void KPController::hideSelectionInfoPanel()
 {
-    if (m_selectionInfoPanel) {
-        m_selectionInfoFrame = m_selectionInfoPanel->geometry();
+    if (m_selectionInfoPanel)
         m_selectionInfoPanel->hide();
-    }
+}
+
+QRectF KPController::selectionInfoFrame() const
+{
+    return m_selectionInfoPanel ? QRectF(m_selectionInfoPanel->userFrame()) : QRectF();
 }
 
 void KPController::showAboutWindow()

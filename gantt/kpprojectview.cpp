@@ -59,10 +59,12 @@ KPProjectView::~KPProjectView() = default;
 
 void KPProjectView::setProject(KPProject *project)
 {
-    if (project && m_project && project != m_project.data())
+    // The selection belongs to the project shown: showing another one, none
+    // or the same one anew (after an undo) leaves nothing selected.
+    if (m_project) {
         m_project->deselectAll();
-    if (m_project)
         disconnect(m_project.data(), nullptr, this, nullptr);
+    }
     m_project = project;
     m_linkTarget.reset();
     if (m_project) {
@@ -71,6 +73,7 @@ void KPProjectView::setProject(KPProject *project)
     }
     refreshView();
     resizeProject();
+    Q_EMIT projectChanged(project);
 }
 
 KPProject *KPProjectView::project() const

@@ -45,7 +45,8 @@ public:
     KPCalendar *calendar() const { return m_calendar; }
     Preferences *preferences() const { return m_prefs; }
 
-    // setProject: a new project deselects everything in the previous one.
+    // Deselects everything in the project shown before (even when it is the
+    // same one) and tells the editing to forget its selection.
     void setProject(KPProject *project);
     KPProject *project() const;
 
@@ -143,6 +144,8 @@ Q_SIGNALS:
     void layoutChanged();
     // The one-day view moved to another day: its alerts are to be shown.
     void displayedDayChanged(const CalendarDate &date);
+    // setProject was called: any selection is gone.
+    void projectChanged(KPProject *project);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

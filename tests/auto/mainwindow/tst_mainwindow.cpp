@@ -688,6 +688,64 @@ private Q_SLOTS:
         QVERIFY(c->validateToolbarItem(QStringLiteral("Print")));
     }
 
+    void oneSelectionForBothPanes()
+    {
+        Account account;
+        account.skipFirstLaunch();
+        auto c = account.started();
+        KPRessourceList people;
+        KPProject *p = project(QStringLiteral("Panes"), day(2025, 3, 3), day(2025, 3, 28),
+                               {QStringLiteral("Ann"), QStringLiteral("Bob")}, &people);
+        KPTaskPtr t = task(QStringLiteral("Plan"), day(2025, 3, 4), day(2025, 3, 7), {people[0]});
+        p->addTaskToProject(t);
+        p->projectHasBeenSaved();
+        c->addProject(p);
+        KPMainWindow *w = window(*c);
+        KPRowResizableOutlineView *outline = w->projectRessources();
+        KPProjectView *chart = c->projectView();
+        chart->ensureLayout();
+        const std::optional<KPRect> bar = chart->ganttLayout().rectFor(t.get(), people[0].get());
+        QVERIFY(bar);
+        const QPoint onBar = QPointF(bar->x + bar->width / 2, bar->y + bar->height / 2).toPoint();
+        const QPoint empty(onBar.x(), int(chart->totalHeight()) + 10);
+
+        for (const QPoint &click : {onBar, empty}) {
+            outline->selectRow(outline->rowForRecord(people[1].get()));
+            QVERIFY(c->validateMenuItem(KPMenuTag::DeleteRessource));
+            QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, click);
+            QCOMPARE(outline->selectedRow(), -1);
+            QCOMPARE(chart->selectedRow(), -1);
+            QVERIFY(!c->validateMenuItem(KPMenuTag::DeleteRessource));
+        }
+    }
+
+    void selectionPanelShowsBesideEachClick()
+    {
+        Account account;
+        account.skipFirstLaunch();
+        auto c = account.started();
+        window(*c)->menuItem(KPMenuTag::SelectionInfo)->setChecked(true);
+        c->displaySelectionInfoPanelAt(QStringLiteral("one"), QPoint(100, 120));
+        auto *panel = window(*c)->findChild<QLabel *>(QStringLiteral("selectionInfoPanel"));
+        QVERIFY(panel);
+        QVERIFY(panel->isVisible());
+        const QPoint first = panel->pos();
+        c->hideSelectionInfoPanel();
+        QVERIFY(!panel->isVisible());
+        c->displaySelectionInfoPanelAt(QStringLiteral("two"), QPoint(400, 300));
+        QCOMPARE(panel->text(), QStringLiteral("two"));
+        QCOMPARE(panel->pos() - first, QPoint(300, 180));
+        QCoreApplication::processEvents();
+        QVERIFY(c->selectionInfoFrame().isNull());
+
+        // Once the user puts it somewhere, it stays there.
+        panel->move(30, 40);
+        QTRY_COMPARE(c->selectionInfoFrame().topLeft(), QPointF(30, 40));
+        c->hideSelectionInfoPanel();
+        c->displaySelectionInfoPanelAt(QStringLiteral("three"), QPoint(600, 500));
+        QCOMPARE(panel->pos(), QPoint(30, 40));
+    }
+
     void displayOptions()
     {
         Account account;
