@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/kpcommandrules.h"
 #include "gantt/kpviewmodes.h"
 #include "model/kpenvironment.h"
 #include "model/kpproject.h"
@@ -142,8 +143,12 @@ public:
     static float allPeriodScaleFor(float visibleWidth, qint64 days);
 
     // Enabling rules.
-    bool validateMenuItem(int tag) const;
-    bool validateToolbarItem(const QString &identifier) const;
+    const KPCommandRules &commandRules() const { return m_commandRules; }
+    bool validateMenuItem(int tag) const { return m_commandRules.validateMenuItem(tag); }
+    bool validateToolbarItem(const QString &identifier) const
+    {
+        return m_commandRules.validateToolbarItem(identifier);
+    }
 
     // Row tops and heights shared by the rows pane and the chart.
     float projectRessourcesGetPositionOfRow(int row) const;
@@ -254,6 +259,7 @@ private:
     void startAutoSaveTimer();
     void stopAutoSaveTimer();
     bool askQuitAnyway(const QString &message);
+    KPCommandRules::State commandState() const;
 
     std::unique_ptr<Preferences> m_prefs;
     KPEnvironment m_environment;
@@ -267,6 +273,7 @@ private:
     std::unique_ptr<KPMainWindow> m_mainWindow;
     QPointer<QWidget> m_firstTimeWindow;
     QString m_libraryKeptAsidePath;
+    KPCommandRules m_commandRules{[this] { return commandState(); }};
 
     bool m_firstTimeLaunch = false;
     bool m_terminating = false;

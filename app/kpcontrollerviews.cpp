@@ -1,6 +1,6 @@
 // The controller's side of the main window: which project is shown, the
 // view modes and display periods, moving in time, the scale, the panes,
-// the display options, the enabling rules and the window title.
+// the display options and the window title.
 
 #include "app/kpcontroller.h"
 
@@ -1072,97 +1072,19 @@ void KPController::updateDisplayOptionControls()
 
 // ---- enabling rules
 
-bool KPController::validateMenuItem(int tag) const
+KPCommandRules::State KPController::commandState() const
 {
-    if (tag < 0 || tag > 104)
-        return true;
-    const KPProject *project = m_openedProject;
-    const bool open = project != nullptr;
-    const bool unlocked = open && !project->isLocked();
-    const bool ganttMode = m_currentViewModeSelected == View::GanttWithRessources ||
-                           m_currentViewModeSelected == View::GanttWithoutRessources;
-    const KPRowResizableOutlineView *outline =
-        m_mainWindow ? m_mainWindow->projectRessources() : nullptr;
-    const int row = outline ? outline->selectedRow() : -1;
-    const bool taskSelected = open && std::holds_alternative<KPTaskPtr>(project->selectedObject());
-    const bool objectSelected =
-        open && !std::holds_alternative<std::monostate>(project->selectedObject());
-
-    switch (tag) {
-    case 0:
-    case 2:
-    case 5:
-    case 6:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 18:
-    case 20:
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 60:
-    case 61:
-    case 62:
-    case 100:
-    case 101:
-    case 102:
-    case 103:
-    case 104:
-        return open;
-    case 1:
-    case 3:
-    case 4:
-    case 19:
-    case 21:
-    case 22:
-        return unlocked;
-    case 15:
-        return unlocked && ganttMode;
-    case 14:
-        return unlocked && ganttMode && m_currentViewMode == DrawingMode::ByRessource &&
-               (row < 0 || (outline && outline->isGroupRow(row)));
-    case 7:
-        return open && m_currentViewMode == DrawingMode::ByRessource && row >= 0;
-    case 8:
-        return taskSelected;
-    case 13:
-        return objectSelected || (open && row > 0);
-    case 17:
-        return open && m_currentViewMode == DrawingMode::ByRessource && row >= 0;
-    case 23:
-        return open && m_currentViewModeSelected == View::GanttWithoutRessources;
-    case 54:
-        return open && project != m_fusion;
-    default:
-        return true;
+    KPCommandRules::State state;
+    state.project = m_openedProject;
+    state.globalProjectDisplayed = m_openedProject && m_openedProject == m_fusion;
+    state.view = m_currentViewModeSelected;
+    state.drawing = m_currentViewMode;
+    if (const KPRowResizableOutlineView *outline =
+            m_mainWindow ? m_mainWindow->projectRessources() : nullptr) {
+        state.selectedRow = outline->selectedRow();
+        state.groupRowSelected = state.selectedRow >= 0 && outline->isGroupRow(state.selectedRow);
     }
-}
-
-bool KPController::validateToolbarItem(const QString &identifier) const
-{
-    const KPProject *project = m_openedProject;
-    const bool open = project != nullptr;
-    const bool unlocked = open && !project->isLocked();
-    const bool ganttMode = m_currentViewModeSelected == View::GanttWithRessources ||
-                           m_currentViewModeSelected == View::GanttWithoutRessources;
-    if (identifier == u"AddGroup")
-        return unlocked && ganttMode && m_currentViewMode == DrawingMode::ByRessource;
-    if (identifier == u"AddTask" || identifier == u"AddProcess")
-        return unlocked && ganttMode;
-    if (identifier == u"AddDaily")
-        return unlocked;
-    if (identifier == u"Print" || identifier == u"resourcePalette")
-        return open;
-    if (identifier == u"DeleteItem") {
-        const KPRowResizableOutlineView *outline =
-            m_mainWindow ? m_mainWindow->projectRessources() : nullptr;
-        return open && (!std::holds_alternative<std::monostate>(project->selectedObject()) ||
-                        (outline && outline->selectedRow() >= 0));
-    }
-    return true;
+    return state;
 }
 
 // ---- small windows
