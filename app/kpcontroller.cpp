@@ -98,7 +98,6 @@ void KPController::awakeFromNib()
     stopAutoSaveTimer();
     qInfo("Older desktop-search importer: nothing to copy on this platform");
 
-    m_currentPixelsPerDay = 10.0;
     m_availableIcons = KPRessourceIcons::availableIcons();
 
     // The one calendar: working days for the model, range and scale for
@@ -117,6 +116,8 @@ void KPController::awakeFromNib()
     if (!m_mainWindow) {
         m_mainWindow = std::make_unique<KPMainWindow>(this, m_rulerView.get(), m_prefs.get());
         m_mainWindow->installEventFilter(this);
+        m_timeNavigator =
+            new KPTimeNavigator(m_mainWindow.get(), m_rulerView.get(), m_prefs.get(), this);
     }
 
     const KPStartup::Outcome outcome =
@@ -161,8 +162,6 @@ void KPController::awakeFromNib()
 void KPController::applicationWillFinishLaunching()
 {
     setWindowTitle();
-    m_timeNavButtonsEnabled = true;
-    timeNavButtonsSetEnabled(false);
     if (!m_prefs->boolForKey(key("global project")))
         buildGlobalProject();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kpcommandrules.h"
+#include "app/kptimenavigator.h"
 #include "gantt/kpviewmodes.h"
 #include "model/kpenvironment.h"
 #include "model/kpproject.h"
@@ -27,6 +28,7 @@ class KPMainWindow;
 class KPProjectView;
 class KPScheduler;
 class KPSelectionInfoPanel;
+class KPTimeNavigator;
 class Preferences;
 class QMainWindow;
 class QTimer;
@@ -65,7 +67,7 @@ public:
     QTimer *timerForAutoSave() const { return m_timerForAutoSave; }
 
     bool firstTimeLaunch() const { return m_firstTimeLaunch; }
-    double currentPixelsPerDay() const { return m_currentPixelsPerDay; }
+    double currentPixelsPerDay() const { return m_timeNavigator->currentPixelsPerDay(); }
     DrawingMode currentViewMode() const { return m_currentViewMode; }
     bool inspectorPaneOpen() const { return m_inspectorPaneOpen; }
     bool projectPaneOpen() const { return m_projectPaneOpen; }
@@ -109,10 +111,10 @@ public:
     // What the chart draws.
     DrawingMode viewModeSelected() const { return m_currentViewMode; }
     View currentViewModeSelected() const { return m_currentViewModeSelected; }
-    DisplayPeriod displayPeriod() const { return m_periodSelected; }
-    float rulerScale() const;
+    DisplayPeriod displayPeriod() const { return m_timeNavigator->displayPeriod(); }
+    float rulerScale() const { return m_timeNavigator->rulerScale(); }
     bool ganttDisplayOption() const { return m_ganttDisplayOption; }
-    bool timeNavButtonsEnabled() const { return m_timeNavButtonsEnabled; }
+    bool timeNavButtonsEnabled() const { return m_timeNavigator->timeNavButtonsEnabled(); }
     bool viewButtonsDisabled() const { return m_viewButtonsDisabled; }
     const QStringList &projectPathsList() const { return m_projectPathsList; }
 
@@ -138,12 +140,9 @@ public:
     void displaySelectionInfoPanelAt(const QString &text, const QPoint &globalPos);
     void hideSelectionInfoPanel();
 
-    // The scale of the "All" period for a visible width and a number of
-    // whole days: at least 2, else a whole even number (at most 150).
-    static float allPeriodScaleFor(float visibleWidth, qint64 days);
-
     // Enabling rules.
     const KPCommandRules &commandRules() const { return m_commandRules; }
+    KPTimeNavigator *timeNavigator() const { return m_timeNavigator; }
     bool validateMenuItem(int tag) const { return m_commandRules.validateMenuItem(tag); }
     bool validateToolbarItem(const QString &identifier) const
     {
@@ -187,23 +186,23 @@ public Q_SLOTS:
     void switchToView(View view);
     // The menu items carry the view and the period in their tags.
     void switchMainView(int tag);
-    void switchDisplay(DisplayPeriod period);
-    void switchDisplayperiodFromMenu(int tag);
-    void goLeft();
-    void goRight();
-    void goToToday();
-    void goToDate(const CalendarDate &date);
-    void moveRulerSlider(int value);
-    void changeScaleSlider(int value);
-    void increaseScale();
-    void decreaseScale();
+    // Time: the display period, navigation and scale (KPTimeNavigator).
+    void switchDisplay(DisplayPeriod period) { m_timeNavigator->switchDisplay(period); }
+    void switchDisplayperiodFromMenu(int tag) { m_timeNavigator->switchDisplayperiodFromMenu(tag); }
+    void goLeft() { m_timeNavigator->goLeft(); }
+    void goRight() { m_timeNavigator->goRight(); }
+    void goToToday() { m_timeNavigator->goToToday(); }
+    void goToDate(const CalendarDate &date) { m_timeNavigator->goToDate(date); }
+    void moveRulerSlider(int value) { m_timeNavigator->moveRulerSlider(value); }
+    void changeScaleSlider(int value) { m_timeNavigator->changeScaleSlider(value); }
+    void increaseScale() { m_timeNavigator->increaseScale(); }
+    void decreaseScale() { m_timeNavigator->decreaseScale(); }
     void switchInspectPane();
     void switchProjectPane();
     void updateBoxes();
     void switchAllTask();
     void switchGanttDisplayOption();
     void showRessources();
-    void viewScrolled();
     void setWindowTitle();
     // Rows of the outline to the chart, then the heights back (after any
     // change of rows, expansion or tasks).
@@ -238,15 +237,12 @@ private:
     // The window's side of start-up and of the preferences.
     void setUpMainWindow();
     void applyPreferencesToViews();
-    void timeNavButtonsSetEnabled(bool enabled);
     void reloadProjectList();
     void showProjectInViews(KPProject *project);
     void applyRowHeights();
     void updateDisplayOptionControls();
     void updateViewModeControls();
-    void syncRulerSlider();
     void fitScaleToProject();
-    CalendarDate projectLastDate() const;
     void removeFromFusion(KPProject *project);
     bool writeProject(KPProject &project, const QString &path);
     std::unique_ptr<KPProject> readProjectFile(const QString &path);
@@ -271,13 +267,14 @@ private:
     std::unique_ptr<KPCalendar> m_rulerView;
     std::shared_ptr<KPScheduler> m_scheduler;
     std::unique_ptr<KPMainWindow> m_mainWindow;
+    // Made with the main window.
+    KPTimeNavigator *m_timeNavigator = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
     QString m_libraryKeptAsidePath;
     KPCommandRules m_commandRules{[this] { return commandState(); }};
 
     bool m_firstTimeLaunch = false;
     bool m_terminating = false;
-    double m_currentPixelsPerDay = 10.0;
     DrawingMode m_currentViewMode = DrawingMode::ByRessource;
     bool m_inspectorPaneOpen = true;
     bool m_projectPaneOpen = true;
@@ -293,10 +290,6 @@ private:
     QStringList m_projectPathsList;
     bool m_globalProjectDisplayed = false;
     View m_currentViewModeSelected = View::GanttWithRessources;
-    DisplayPeriod m_periodSelected = DisplayPeriod::All;
-    int m_rulerSliderLastValue = 0;
-    int m_scaleSliderLastValue = 0;
-    bool m_timeNavButtonsEnabled = true;
     bool m_viewButtonsDisabled = false;
     bool m_KPDisplayInspectorDisabled = false;
     bool m_ganttDisplayOption = false;

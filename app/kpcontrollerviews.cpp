@@ -1,6 +1,6 @@
 // The controller's side of the main window: which project is shown, the
-// view modes and display periods, moving in time, the scale, the panes,
-// the display options and the window title.
+// view modes, the panes, the display options and the window title. Time
+// (periods, navigation, scale) is KPTimeNavigator's.
 
 #include "app/kpcontroller.h"
 
@@ -48,27 +48,7 @@ QString key(const char *text)
     return QString::fromLatin1(text);
 }
 
-constexpr float kMinScale = 2.0f;
-constexpr float kMaxScale = 150.0f;
 const char kToolbarKey[] = "KPMainToolbarItems";
-
-// The ruler's mode for a display period.
-RulerMode rulerModeForPeriod(DisplayPeriod period)
-{
-    switch (period) {
-    case DisplayPeriod::Year:
-        return RulerMode::OneYear;
-    case DisplayPeriod::Month:
-        return RulerMode::OneMonth;
-    case DisplayPeriod::Week:
-        return RulerMode::OneWeek;
-    case DisplayPeriod::Day:
-        return RulerMode::OneDay;
-    case DisplayPeriod::All:
-        break;
-    }
-    return RulerMode::Continuous;
-}
 
 QString viewModeName(View view)
 {
@@ -93,47 +73,11 @@ void setChecked(QAbstractButton *button, bool on)
     button->setChecked(on);
 }
 
-void setSliderValue(QSlider *slider, int value)
-{
-    const QSignalBlocker block(slider);
-    slider->setValue(value);
-}
-
-CalendarDate startOfDay(const CalendarDate &date)
-{
-    return date.withTime(0, 0, 0);
-}
-
-// The scale of the "All" display: the visible width over the days, at least
-// 2 points, else rounded down to a whole even number.
-float allPeriodScale(float visibleWidth, qint64 days)
-{
-    // A project that ends on its first day, or before it, counts one day.
-    const qint64 d = std::max<qint64>(days, 1);
-    float ppd = visibleWidth > 0.0f ? visibleWidth / float(d) : kMinScale;
-    if (!(ppd >= kMinScale))
-        return kMinScale;
-    ppd = std::floor(ppd);
-    if (int(ppd) % 2 != 0)
-        ppd += 1.0f;
-    return std::min(ppd, kMaxScale);
-}
-
 } // namespace
-
-float KPController::allPeriodScaleFor(float visibleWidth, qint64 days)
-{
-    return allPeriodScale(visibleWidth, days);
-}
 
 KPProjectView *KPController::projectView() const
 {
     return m_mainWindow ? m_mainWindow->projectView() : nullptr;
-}
-
-float KPController::rulerScale() const
-{
-    return m_rulerView ? m_rulerView->pixelsPerDay() : float(m_currentPixelsPerDay);
 }
 
 // ---- start-up
@@ -157,7 +101,7 @@ void KPController::setUpMainWindow()
         m_mainWindow->validateCommands();
     });
     connect(chart, &KPProjectView::layoutChanged, this, &KPController::applyRowHeights);
-    connect(gantt, &KPGanttView::viewScrolled, this, &KPController::viewScrolled);
+    connect(gantt, &KPGanttView::viewScrolled, m_timeNavigator, &KPTimeNavigator::viewScrolled);
     // The rows and the chart scroll together, both ways.
     connect(gantt->verticalScrollBar(), &QScrollBar::valueChanged, outline->verticalScrollBar(),
             &QScrollBar::setValue);
@@ -166,7 +110,8 @@ void KPController::setUpMainWindow()
     connect(gantt->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             &KPController::alignRowsWithChart);
     gantt->horizontalScrollBar()->installEventFilter(this);
-    connect(ruler, &KPRulerView::switchDisplayRequested, this, &KPController::switchDisplay);
+    connect(ruler, &KPRulerView::switchDisplayRequested, m_timeNavigator,
+            &KPTimeNavigator::switchDisplay);
     connect(ruler, &KPRulerView::alertDayClicked, this, [this, chart](const CalendarDate &date) {
         switchDisplay(DisplayPeriod::Day);
         chart->setDateToDisplay(date);
@@ -188,10 +133,11 @@ void KPController::setUpMainWindow()
             &KPRowResizableOutlineView::selectRow);
 
     KPScaleView *gauge = w->scaleView();
-    gauge->rulerScale = [this] { return rulerScale(); };
-    connect(gauge, &KPScaleView::increaseScaleRequested, this, &KPController::increaseScale);
-    connect(gauge, &KPScaleView::decreaseScaleRequested, this, &KPController::decreaseScale);
-    connect(gauge, &KPScaleView::changeScaleRequested, this, &KPController::changeScaleSlider);
+    KPTimeNavigator *time = m_timeNavigator;
+    gauge->rulerScale = [time] { return time->rulerScale(); };
+    connect(gauge, &KPScaleView::increaseScaleRequested, time, &KPTimeNavigator::increaseScale);
+    connect(gauge, &KPScaleView::decreaseScaleRequested, time, &KPTimeNavigator::decreaseScale);
+    connect(gauge, &KPScaleView::changeScaleRequested, time, &KPTimeNavigator::changeScaleSlider);
     connect(w, &KPMainWindow::customizeToolbarRequested, this, &KPController::customizeToolbar);
 
     const QStringList toolbar = m_prefs->arrayForKey(key(kToolbarKey)).isEmpty()
@@ -265,11 +211,7 @@ void KPController::switchProject(int index)
     if (index < 0) {
         setOpenedProject(nullptr);
         m_globalProjectDisplayed = false;
-        if (w) {
-            w->ganttView()->scrollViewToPoint(0);
-            setSliderValue(w->rulerSlider(), 0);
-            m_rulerSliderLastValue = 0;
-        }
+        m_timeNavigator->scrollToStart();
         showProjectInViews(nullptr);
         if (w)
             w->projectRessources()->reloadData();
@@ -302,28 +244,13 @@ void KPController::switchProject(int index)
         if (!tasks)
             outline->expandTopLevelAndChildren();
         outline->setBackgroundColor(std::nullopt);
-        w->ganttView()->scrollViewToPoint(0);
-        setSliderValue(w->rulerSlider(), 0);
-        m_rulerSliderLastValue = 0;
     }
+    m_timeNavigator->scrollToStart();
     noProjectOpenDo();
     // The period in force applies to the project now shown.
-    switchDisplay(m_periodSelected);
+    m_timeNavigator->switchDisplay(m_timeNavigator->displayPeriod());
+    m_timeNavigator->showFromYesterday();
 
-    if (w && m_periodSelected == DisplayPeriod::All &&
-        m_prefs->boolForKey(key("display from yesterday on start")) && m_rulerView) {
-        const CalendarDate yesterday = startOfDay(CalendarDate::now().addDays(-1));
-        if (yesterday >= m_rulerView->rulerViewBeginDate() &&
-            yesterday <= m_rulerView->rulerViewEndDate()) {
-            const float visible = w->ganttView()->visibleWidth();
-            float p = m_rulerView->positionForDate(yesterday);
-            const float end = m_rulerView->positionForDate(m_rulerView->rulerViewEndDate());
-            if (p + visible > end)
-                p = std::max(0.0f, end - visible);
-            w->ganttView()->scrollViewToPoint(p);
-            syncRulerSlider();
-        }
-    }
     if (w) {
         w->projectView()->refreshView();
         w->projectInfosView()->update();
@@ -337,6 +264,7 @@ void KPController::setOpenedProject(KPProject *project)
         return;
     dropOpenedConnections();
     m_openedProject = project;
+    m_timeNavigator->setProject(project);
     if (!project)
         return;
     m_openedConnections.append(connect(project, &KPProject::ressourcesNeedReload, this, [this] {
@@ -387,15 +315,10 @@ void KPController::noProjectOpenDo()
         m_viewButtonsDisabled = true;
         for (const View view : kAllViews)
             w->viewModeButton(view)->setEnabled(false);
-        for (const DisplayPeriod period : kAllPeriods)
-            w->periodButton(period)->setEnabled(false);
         w->showAllTaskButton()->setEnabled(false);
         w->closedDaysUpButton()->setEnabled(false);
         w->viewDescription()->setVisible(false);
-        timeNavButtonsSetEnabled(false);
-        w->rulerSlider()->setEnabled(false);
-        w->scaleSlider()->setEnabled(false);
-        w->scaleView()->setEnabled(false);
+        m_timeNavigator->disableControls();
         w->validateCommands();
         return;
     }
@@ -410,10 +333,7 @@ void KPController::noProjectOpenDo()
     w->viewModeButton(View::RessourceLoad)->setEnabled(true);
     w->viewDescription()->setVisible(true);
     if (wasDisabled) {
-        // The resource load has no day period.
-        for (const DisplayPeriod period : kAllPeriods)
-            w->periodButton(period)->setEnabled(period != DisplayPeriod::Day ||
-                                                m_currentViewModeSelected != View::RessourceLoad);
+        m_timeNavigator->enablePeriodButtons();
         w->showAllTaskButton()->setEnabled(true);
         w->closedDaysUpButton()->setEnabled(true);
         switchToView(View::GanttWithRessources);
@@ -449,6 +369,8 @@ void KPController::switchToView(View view)
         (view == View::GanttWithoutRessources || view == View::Report || view == View::Pert))
         view = View::GanttWithRessources;
     m_currentViewModeSelected = view;
+    if (m_timeNavigator)
+        m_timeNavigator->setView(view);
     if (!w)
         return;
     KPRowResizableOutlineView *outline = w->projectRessources();
@@ -509,7 +431,7 @@ void KPController::switchToView(View view)
         for (KPProject *p : std::as_const(m_projectsList))
             projects += p == m_fusion ? 0 : 1;
         w->projectInfosView()->setLoadInfos(projects, 0);
-        if (m_periodSelected == DisplayPeriod::Day)
+        if (m_timeNavigator->displayPeriod() == DisplayPeriod::Day)
             switchDisplay(DisplayPeriod::All);
     }
     for (const View other : kAllViews) {
@@ -545,298 +467,9 @@ void KPController::switchToView(View view)
 
 // ---- display periods
 
-void KPController::switchDisplayperiodFromMenu(int tag)
-{
-    if (KPMenuTag::isPeriodTag(tag))
-        switchDisplay(KPMenuTag::periodForTag(tag));
-}
-
-CalendarDate KPController::projectLastDate() const
-{
-    if (!m_openedProject)
-        return {};
-    CalendarDate last;
-    for (const KPTaskPtr &task : m_openedProject->projectTasks()) {
-        if (task && task->taskEndDate().isValid() &&
-            (!last.isValid() || task->taskEndDate() > last))
-            last = task->taskEndDate();
-    }
-    return last.isValid() ? last : CalendarDate::now();
-}
-
-void KPController::switchDisplay(DisplayPeriod period)
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
-    if (!m_openedProject) {
-        // Without a project the button is turned off again.
-        for (const DisplayPeriod p : kAllPeriods)
-            setChecked(w->periodButton(p), false);
-        return;
-    }
-    if (period == DisplayPeriod::Day && m_currentViewModeSelected == View::RessourceLoad)
-        period = DisplayPeriod::All;
-    m_periodSelected = period;
-    KPProjectView *chart = w->projectView();
-    KPRulerView *ruler = w->rulerView();
-    KPGanttView *gantt = w->ganttView();
-    KPCalendar *calendar = m_rulerView.get();
-    const CalendarDate begin = m_openedProject->projectBeginDate();
-    const CalendarDate end = m_openedProject->projectEndDate();
-
-    chart->setDisplayPeriod(period);
-    const bool byDay = period == DisplayPeriod::Day;
-    const bool scalable = period == DisplayPeriod::All;
-    chart->setDisplayByDay(byDay);
-    chart->setCanScroll(scalable);
-    ruler->setViewPerDays(byDay);
-    w->scaleSlider()->setEnabled(scalable);
-    w->scaleView()->setEnabled(scalable);
-    w->rulerSlider()->setEnabled(scalable);
-
-    switch (period) {
-    case DisplayPeriod::All: {
-        CalendarDate last = projectLastDate();
-        CalendarDate rulerEnd = end.isValid() && !(last > end) ? end : last;
-        if (begin.isValid())
-            calendar->setBeginDate(begin);
-        if (rulerEnd.isValid())
-            calendar->setEndDate(rulerEnd);
-        const qint64 days = begin.isValid() && rulerEnd.isValid() ? begin.daysTo(rulerEnd) : 0;
-        ruler->setViewMode(RulerMode::Continuous);
-        timeNavButtonsSetEnabled(false);
-        const float ppd = allPeriodScale(gantt->visibleWidth(), days);
-        calendar->setPixelsPerDay(ppd);
-        m_currentPixelsPerDay = calendar->pixelsPerDay();
-        chart->resizeProject();
-        // One spare day after the end.
-        if (rulerEnd.isValid())
-            calendar->setEndDate(rulerEnd.addDays(1));
-        chart->setRulerViewMode(RulerMode::Continuous);
-        chart->resizeProject();
-        gantt->scrollViewToPoint(0);
-        setSliderValue(w->scaleSlider(), int(std::lround(calendar->pixelsPerDay())));
-        m_scaleSliderLastValue = w->scaleSlider()->value();
-        setSliderValue(w->rulerSlider(), 0);
-        m_rulerSliderLastValue = 0;
-        break;
-    }
-    case DisplayPeriod::Year:
-    case DisplayPeriod::Month:
-    case DisplayPeriod::Week: {
-        // A week keeps the ruler's dates.
-        if (period != DisplayPeriod::Week) {
-            CalendarDate from = begin, to = end;
-            if (period == DisplayPeriod::Month && from.isValid() && to.isValid()) {
-                from =
-                    CalendarDate::fromParts(from.year(), from.month(), 1, 0, 0, 0, from.timeZone());
-                to = CalendarDate::fromParts(to.year(), to.month(), KPCalendar::nbDaysInMonth(to),
-                                             23, 59, 0, to.timeZone());
-            }
-            if (from.isValid())
-                calendar->setBeginDate(from);
-            if (to.isValid())
-                calendar->setEndDate(to);
-        }
-        const RulerMode mode = rulerModeForPeriod(period);
-        ruler->setViewMode(mode);
-        ruler->relayout();
-        chart->setRulerViewMode(mode);
-        timeNavButtonsSetEnabled(true);
-        gantt->scrollViewToPoint(0);
-        setSliderValue(w->rulerSlider(), 0);
-        m_rulerSliderLastValue = 0;
-        chart->resizeProject();
-        break;
-    }
-    case DisplayPeriod::Day: {
-        if (begin.isValid())
-            calendar->setBeginDate(begin);
-        if (end.isValid())
-            calendar->setEndDate(end);
-        ruler->setViewMode(RulerMode::OneDay);
-        chart->setRulerViewMode(RulerMode::OneDay);
-        const CalendarDate today = CalendarDate::now();
-        ruler->setDayToDisplay(today);
-        chart->setDateToDisplay(today);
-        timeNavButtonsSetEnabled(true);
-        gantt->scrollViewToPoint(0);
-        chart->resizeProject();
-        break;
-    }
-    }
-    for (const DisplayPeriod p : kAllPeriods) {
-        setChecked(w->periodButton(p), p == period);
-        if (QAction *a = w->menuItem(KPMenuTag::tagForPeriod(p)))
-            a->setChecked(p == period);
-    }
-    chart->refreshView();
-    ruler->update();
-    w->validateCommands();
-}
-
 // ---- moving in time
 
-void KPController::timeNavButtonsSetEnabled(bool enabled)
-{
-    if (m_timeNavButtonsEnabled == enabled)
-        return;
-    m_timeNavButtonsEnabled = enabled;
-    if (!m_mainWindow)
-        return;
-    m_mainWindow->leftButton()->setEnabled(enabled);
-    m_mainWindow->rightButton()->setEnabled(enabled);
-}
-
-void KPController::goLeft()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!m_openedProject || !w)
-        return;
-    KPRulerView *ruler = w->rulerView();
-    const CalendarDate origin = m_rulerView->dateOrigin();
-    switch (m_periodSelected) {
-    case DisplayPeriod::Month: {
-        CalendarDate d =
-            CalendarDate::fromParts(origin.year(), origin.month() - 1, 1, origin.hour(),
-                                    origin.minute(), origin.second(), origin.timeZone());
-        const CalendarDate begin = m_openedProject->projectBeginDate();
-        const CalendarDate floor =
-            begin.isValid()
-                ? CalendarDate::fromParts(begin.year(), begin.month(), 1, 0, 0, 0, begin.timeZone())
-                : d;
-        if (d < floor)
-            d = floor;
-        ruler->setDateOrigin(d);
-        break;
-    }
-    case DisplayPeriod::Week:
-        ruler->setDateOrigin(origin.addDays(-7));
-        break;
-    case DisplayPeriod::Day:
-        w->projectView()->displayPreviousDay();
-        ruler->setDayToDisplay(w->projectView()->currentDisplayedDate());
-        break;
-    case DisplayPeriod::Year:
-        ruler->setDateOrigin(CalendarDate::fromParts(origin.year() - 1, origin.month(),
-                                                     origin.day(), origin.hour(), origin.minute(),
-                                                     origin.second(), origin.timeZone()));
-        break;
-    case DisplayPeriod::All:
-        return;
-    }
-    w->projectView()->resizeProject();
-    w->projectView()->refreshView();
-    ruler->update();
-}
-
-void KPController::goRight()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!m_openedProject || !w)
-        return;
-    KPRulerView *ruler = w->rulerView();
-    const CalendarDate origin = m_rulerView->dateOrigin();
-    switch (m_periodSelected) {
-    case DisplayPeriod::Month:
-        ruler->setDateOrigin(CalendarDate::fromParts(origin.year(), origin.month() + 1, 1,
-                                                     origin.hour(), origin.minute(),
-                                                     origin.second(), origin.timeZone()));
-        break;
-    case DisplayPeriod::Week: {
-        CalendarDate d = origin.addDays(7);
-        const int firstDay = m_prefs->boolForKey(key("monday first")) ? 1 : 0;
-        d = d.addDays(-((d.dayOfWeek() - firstDay + 7) % 7));
-        // Not past the plan's last day.
-        CalendarDate last = projectLastDate();
-        if (m_openedProject->projectEndDate().isValid() && m_openedProject->projectEndDate() > last)
-            last = m_openedProject->projectEndDate();
-        if (last.isValid() && d > last)
-            return;
-        ruler->setDateOrigin(d);
-        break;
-    }
-    case DisplayPeriod::Day:
-        w->projectView()->displayNextDay();
-        ruler->setDayToDisplay(w->projectView()->currentDisplayedDate());
-        break;
-    case DisplayPeriod::Year:
-        ruler->setDateOrigin(CalendarDate::fromParts(origin.year() + 1, origin.month(),
-                                                     origin.day(), origin.hour(), origin.minute(),
-                                                     origin.second(), origin.timeZone()));
-        break;
-    case DisplayPeriod::All:
-        return;
-    }
-    w->projectView()->resizeProject();
-    w->projectView()->refreshView();
-    ruler->update();
-}
-
-void KPController::goToToday()
-{
-    goToDate(startOfDay(CalendarDate::now()));
-}
-
-void KPController::goToDate(const CalendarDate &date)
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!w || !m_openedProject || !date.isValid())
-        return;
-    if (m_currentViewModeSelected == View::RessourceLoad) {
-        const CalendarDate begin = m_openedProject->projectBeginDate();
-        const CalendarDate last = projectLastDate();
-        if ((begin.isValid() && date < startOfDay(begin)) || (last.isValid() && date > last))
-            return;
-    }
-    switch (m_periodSelected) {
-    case DisplayPeriod::Day:
-        w->projectView()->setDateToDisplay(date);
-        w->rulerView()->setDayToDisplay(date);
-        return;
-    case DisplayPeriod::Year:
-    case DisplayPeriod::Month:
-    case DisplayPeriod::Week:
-        w->rulerView()->setDateOrigin(date);
-        w->projectView()->resizeProject();
-        w->projectView()->refreshView();
-        return;
-    case DisplayPeriod::All:
-        break;
-    }
-    KPGanttView *gantt = w->ganttView();
-    float p = m_rulerView->positionForDate(date);
-    const float end = m_rulerView->positionForDate(m_rulerView->rulerViewEndDate());
-    if (p + gantt->visibleWidth() > end)
-        p = std::max(0.0f, end - gantt->visibleWidth());
-    gantt->scrollViewToPoint(p);
-    syncRulerSlider();
-}
-
 // ---- scrolling and scale
-
-void KPController::syncRulerSlider()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
-    const QScrollBar *bar = w->ganttView()->horizontalScrollBar();
-    const int percent =
-        bar->maximum() > 0 ? int(std::lround(100.0 * bar->value() / bar->maximum())) : 0;
-    setSliderValue(w->rulerSlider(), percent);
-    m_rulerSliderLastValue = percent;
-}
-
-void KPController::viewScrolled()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
-    syncRulerSlider();
-    // A scroll of the chart window closes the scale panel.
-    w->scaleView()->removeScaleSlider();
-}
 
 void KPController::alignRowsWithChart()
 {
@@ -847,43 +480,6 @@ void KPController::alignRowsWithChart()
     // scroll to the same last row.
     w->projectRessources()->setHorizontalBarShown(
         w->ganttView()->horizontalScrollBar()->isVisible());
-}
-
-void KPController::moveRulerSlider(int value)
-{
-    if (value == m_rulerSliderLastValue || !m_mainWindow)
-        return;
-    m_rulerSliderLastValue = value;
-    m_mainWindow->ganttView()->scrollProjectView(std::clamp(value, 0, 100));
-}
-
-void KPController::changeScaleSlider(int value)
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!w || !m_openedProject || !m_rulerView)
-        return;
-    const float ppd = std::clamp(float(value), kMinScale, kMaxScale);
-    m_scaleSliderLastValue = int(ppd);
-    w->rulerView()->changeScale(ppd);
-    m_currentPixelsPerDay = m_rulerView->pixelsPerDay();
-    setSliderValue(w->scaleSlider(), int(std::lround(m_rulerView->pixelsPerDay())));
-    w->projectView()->pixelPerDayChanged();
-}
-
-void KPController::increaseScale()
-{
-    if (!m_rulerView || m_periodSelected != DisplayPeriod::All)
-        return;
-    const float ppd = m_rulerView->pixelsPerDay();
-    changeScaleSlider(int(std::lround(std::min(ppd + 2.0f, kMaxScale))));
-}
-
-void KPController::decreaseScale()
-{
-    if (!m_rulerView || m_periodSelected != DisplayPeriod::All)
-        return;
-    const float ppd = m_rulerView->pixelsPerDay();
-    changeScaleSlider(int(std::lround(std::max(ppd - 2.0f, kMinScale))));
 }
 
 // ---- rows
@@ -945,21 +541,7 @@ void KPController::updateBoxes()
     if (QAction *a = w->menuItem(KPMenuTag::InspectorPane))
         a->setText(m_inspectorPaneOpen ? tr("Hide inspector") : tr("Display inspector"));
     // In "All", a view that became wider than the chart is filled again.
-    if (m_openedProject && m_periodSelected == DisplayPeriod::All && m_rulerView) {
-        const float visible = w->ganttView()->visibleWidth();
-        if (visible > m_rulerView->frameWidth()) {
-            // Later, once the panes have their new sizes, and only if "All"
-            // is still the period then.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_openedProject && m_periodSelected == DisplayPeriod::All && m_mainWindow &&
-                        m_mainWindow->ganttView()->visibleWidth() > m_rulerView->frameWidth())
-                        switchDisplay(DisplayPeriod::All);
-                },
-                Qt::QueuedConnection);
-        }
-    }
+    m_timeNavigator->refitWhenWider();
 }
 
 void KPController::switchInspectPane()

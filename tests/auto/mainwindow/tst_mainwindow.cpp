@@ -418,7 +418,7 @@ private Q_SLOTS:
         QFETCH(float, width);
         QFETCH(qint64, days);
         QFETCH(float, scale);
-        QCOMPARE(KPController::allPeriodScaleFor(width, days), scale);
+        QCOMPARE(KPTimeNavigator::allPeriodScaleFor(width, days), scale);
     }
 
     void scaleNeverDividesByZero_data()
