@@ -4,6 +4,7 @@
 #include "app/kpprojectlist.h"
 #include "app/kpselectioninfopanel.h"
 #include "gantt/kpganttview.h"
+#include "gantt/kpprojectview.h"
 #include "model/kpdefaults.h"
 #include "model/kpproject.h"
 #include "model/kpprojectsnapshotwriter.h"
