@@ -1,5 +1,10 @@
 #pragma once
 
+#include "app/kpcommandrules.h"
+#include "app/kpfilecommands.h"
+#include "app/kpopenprojects.h"
+#include "app/kptimenavigator.h"
+#include "gantt/kpviewmodes.h"
 #include "model/kpenvironment.h"
 #include "model/kpproject.h"
 #include "model/kpressourcestree.h"
@@ -21,9 +26,12 @@
 #include <optional>
 
 class KPCalendar;
+class KPFileCommands;
 class KPMainWindow;
 class KPProjectView;
 class KPScheduler;
+class KPSelectionInfoPanel;
+class KPTimeNavigator;
 class Preferences;
 class QMainWindow;
 class QTimer;
@@ -59,18 +67,19 @@ public:
     KPCurrencyFormatter &currentFormatter() { return m_currentFormatter; }
     QMainWindow *mainWindow() const;
     KPMainWindow *kpMainWindow() const { return m_mainWindow.get(); }
-    QTimer *timerForAutoSave() const { return m_timerForAutoSave; }
+    QTimer *timerForAutoSave() const { return m_fileCommands->timerForAutoSave(); }
 
     bool firstTimeLaunch() const { return m_firstTimeLaunch; }
-    double currentPixelsPerDay() const { return m_currentPixelsPerDay; }
-    int currentViewMode() const { return m_currentViewMode; }
+    double currentPixelsPerDay() const { return m_timeNavigator->currentPixelsPerDay(); }
+    DrawingMode currentViewMode() const { return m_currentViewMode; }
     bool inspectorPaneOpen() const { return m_inspectorPaneOpen; }
     bool projectPaneOpen() const { return m_projectPaneOpen; }
     bool displayDivider() const { return m_displayDivider; }
     bool closedDaysUp() const { return m_closedDaysUp; }
     bool showAllTask() const { return m_showAllTask; }
     bool insptectorCanBeOpen() const { return m_insptectorCanBeOpen; }
-    QRectF selectionInfoFrame() const { return m_selectionInfoFrame; }
+    // Where the user last moved the selection panel; null until then.
+    QRectF selectionInfoFrame() const;
     // Where an unreadable library file was moved at this start; empty if none.
     QString libraryKeptAsidePath() const { return m_libraryKeptAsidePath; }
 
@@ -98,103 +107,92 @@ public:
     // chart (`projectView`), the open projects and the one shown.
     KPCalendar *rulerView() const { return m_rulerView.get(); }
     KPProjectView *projectView() const;
-    const QList<KPProject *> &projectsList() const { return m_projectsList; }
+    KPOpenProjects *openProjects() const { return m_openProjects; }
+    const QList<KPProject *> &projectsList() const { return m_openProjects->projectsList(); }
     KPProject *openedProject() const { return m_openedProject; }
-    KPProject *fusion() const { return m_fusion; }
+    KPProject *fusion() const { return m_openProjects->fusion(); }
     bool isGlobalProjectDisplayed() const { return m_globalProjectDisplayed; }
-    // What the chart draws: 0 tasks by resource, 1 without resources, 2 load.
-    int viewModeSelected() const { return m_currentViewMode; }
-    int currentViewModeSelected() const { return m_currentViewModeSelected; }
-    int displayPeriod() const { return m_periodSelected; }
-    float rulerScale() const;
+    // What the chart draws.
+    DrawingMode viewModeSelected() const { return m_currentViewMode; }
+    View currentViewModeSelected() const { return m_currentViewModeSelected; }
+    DisplayPeriod displayPeriod() const { return m_timeNavigator->displayPeriod(); }
+    float rulerScale() const { return m_timeNavigator->rulerScale(); }
     bool ganttDisplayOption() const { return m_ganttDisplayOption; }
-    bool timeNavButtonsEnabled() const { return m_timeNavButtonsEnabled; }
+    bool timeNavButtonsEnabled() const { return m_timeNavigator->timeNavButtonsEnabled(); }
     bool viewButtonsDisabled() const { return m_viewButtonsDisabled; }
-    const QStringList &projectPathsList() const { return m_projectPathsList; }
+    const QStringList &projectPathsList() const { return m_fileCommands->projectPathsList(); }
 
-    // Opening projects. openFile shows a project already open from that
-    // path; null when the file gives no project (the reason goes to the log).
-    KPProject *openFile(const QString &path);
-    // The projects named on the command line; on a first start without
-    // any, the sample project (written to the projects folder first).
-    void openFilesAtStart(const QStringList &paths);
+    // The file commands (KPFileCommands): opening, closing, saving.
+    KPFileCommands *fileCommands() const { return m_fileCommands; }
+    KPProject *openFile(const QString &path) { return m_fileCommands->openFile(path); }
+    void openFilesAtStart(const QStringList &paths)
+    {
+        m_fileCommands->openFilesAtStart(paths, m_firstTimeLaunch);
+    }
     // Takes a project read or made elsewhere into the list and the global
     // project, and shows it.
     KPProject *addProject(KPProject *project);
     // Builds the global project "All" (once).
     void buildGlobalProject();
     // Brings the global project up to date with one project.
-    void reloadFusion(KPProject *project);
-    // Closes the project shown; true when the user cancelled.
-    bool closeProject(bool cancellable);
-    // 1 when a close was cancelled.
-    int closeAll();
+    void reloadFusion(KPProject *project) { m_openProjects->reloadFusion(project); }
+    bool closeProject(bool cancellable) { return m_fileCommands->closeProject(cancellable); }
+    int closeAll() { return m_fileCommands->closeAll(); }
     // The selection-information panel's text, near the point (chart coordinates).
     void displaySelectionInfoPanel(const QString &text, const QPointF &point);
     void displaySelectionInfoPanelAt(const QString &text, const QPoint &globalPos);
     void hideSelectionInfoPanel();
 
-    // The scale of the "All" period for a visible width and a number of
-    // whole days: at least 2, else a whole even number (at most 150).
-    static float allPeriodScaleFor(float visibleWidth, qint64 days);
-
     // Enabling rules.
-    bool validateMenuItem(int tag) const;
-    bool validateToolbarItem(const QString &identifier) const;
+    const KPCommandRules &commandRules() const { return m_commandRules; }
+    KPTimeNavigator *timeNavigator() const { return m_timeNavigator; }
+    bool validateMenuItem(int tag) const { return m_commandRules.validateMenuItem(tag); }
+    bool validateToolbarItem(const QString &identifier) const
+    {
+        return m_commandRules.validateToolbarItem(identifier);
+    }
 
     // Row tops and heights shared by the rows pane and the chart.
     float projectRessourcesGetPositionOfRow(int row) const;
     int projectRowForPosition(float y) const;
     float totalHeight() const { return m_totalHeight; }
 
-    // Hooks the file commands and windows fill in.
-    // Saves the current project when it has a file (the timer's tick).
-    std::function<void()> autoSaveHandler;
+    // Hooks of the quit sequence (the file commands have their own).
     // Closes every project, asking about unsaved ones: 1 when cancelled.
     std::function<int()> closeAllHandler;
-    // The password of a protected project being opened; none: cancelled.
-    // Unset: a password dialog.
-    std::function<std::optional<QString>(const QString &projectName)> passwordPrompt;
-    // The files chosen for File > Open. Unset: the open panel.
-    std::function<QStringList()> openPanel;
-    // After a wrong password. Unset: the alert "Wrong password".
-    std::function<void()> wrongPasswordAlert;
-    // Closing a modified project: 0 save, 1 don't save, 2 cancel. Unset: an
-    // alert with those buttons.
-    std::function<int(const QString &projectName, bool cancellable)> saveQuestion;
     // The question after a failed library write; true means "Quit anyway".
     // Unset: an alert with the buttons "Quit anyway" and "Cancel".
     std::function<bool(const QString &message)> quitAnywayQuestion;
 
 public Q_SLOTS:
     void reloadPreferences();
-    void autoSave();
-    void open();
-    void close();
-    void save();
-    void saveAs();
+    void open() { m_fileCommands->open(); }
+    void close() { m_fileCommands->close(); }
+    void save() { m_fileCommands->save(); }
+    void saveAs() { m_fileCommands->saveAs(); }
     void switchProject(int index);
     void switchProjectDo(int index);
     void noProjectOpenDo();
-    void switchToView(int mode);
+    void switchToView(View view);
+    // The menu items carry the view and the period in their tags.
     void switchMainView(int tag);
-    void switchDisplay(int period);
-    void switchDisplayperiodFromMenu(int tag);
-    void goLeft();
-    void goRight();
-    void goToToday();
-    void goToDate(const CalendarDate &date);
-    void moveRulerSlider(int value);
-    void changeScaleSlider(int value);
-    void increaseScale();
-    void decreaseScale();
+    // Time: the display period, navigation and scale (KPTimeNavigator).
+    void switchDisplay(DisplayPeriod period) { m_timeNavigator->switchDisplay(period); }
+    void switchDisplayperiodFromMenu(int tag) { m_timeNavigator->switchDisplayperiodFromMenu(tag); }
+    void goLeft() { m_timeNavigator->goLeft(); }
+    void goRight() { m_timeNavigator->goRight(); }
+    void goToToday() { m_timeNavigator->goToToday(); }
+    void goToDate(const CalendarDate &date) { m_timeNavigator->goToDate(date); }
+    void moveRulerSlider(int value) { m_timeNavigator->moveRulerSlider(value); }
+    void changeScaleSlider(int value) { m_timeNavigator->changeScaleSlider(value); }
+    void increaseScale() { m_timeNavigator->increaseScale(); }
+    void decreaseScale() { m_timeNavigator->decreaseScale(); }
     void switchInspectPane();
     void switchProjectPane();
     void updateBoxes();
     void switchAllTask();
     void switchGanttDisplayOption();
     void showRessources();
-    void viewScrolled();
     void setWindowTitle();
     // Rows of the outline to the chart, then the heights back (after any
     // change of rows, expansion or tasks).
@@ -229,27 +227,19 @@ private:
     // The window's side of start-up and of the preferences.
     void setUpMainWindow();
     void applyPreferencesToViews();
-    void timeNavButtonsSetEnabled(bool enabled);
     void reloadProjectList();
     void showProjectInViews(KPProject *project);
     void applyRowHeights();
     void updateDisplayOptionControls();
     void updateViewModeControls();
-    void syncRulerSlider();
     void fitScaleToProject();
-    CalendarDate projectLastDate() const;
-    void removeFromFusion(KPProject *project);
-    bool writeProject(KPProject &project, const QString &path);
-    std::unique_ptr<KPProject> readProjectFile(const QString &path);
-    bool askPassword(const KPProject &project);
     void takeProject(KPProject *project);
     void showLastProject();
     void fitRessourcesPane(bool tasks);
     void setOpenedProject(KPProject *project);
     void dropOpenedConnections();
-    void startAutoSaveTimer();
-    void stopAutoSaveTimer();
     bool askQuitAnyway(const QString &message);
+    KPCommandRules::State commandState() const;
 
     std::unique_ptr<Preferences> m_prefs;
     KPEnvironment m_environment;
@@ -257,36 +247,32 @@ private:
     KPRessourcesTree m_arrayForRessourcesManager;
     QStringList m_availableIcons;
     KPCurrencyFormatter m_currentFormatter;
-    QTimer *m_timerForAutoSave = nullptr;
     std::unique_ptr<KPCalendar> m_rulerView;
     std::shared_ptr<KPScheduler> m_scheduler;
     std::unique_ptr<KPMainWindow> m_mainWindow;
+    // The open projects and the global project; they go after the views.
+    KPOpenProjects *m_openProjects = nullptr;
+    KPFileCommands *m_fileCommands = nullptr;
+    // Made with the main window.
+    KPTimeNavigator *m_timeNavigator = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
     QString m_libraryKeptAsidePath;
+    KPCommandRules m_commandRules{[this] { return commandState(); }};
 
     bool m_firstTimeLaunch = false;
     bool m_terminating = false;
-    double m_currentPixelsPerDay = 10.0;
-    int m_currentViewMode = 0;
+    DrawingMode m_currentViewMode = DrawingMode::ByRessource;
     bool m_inspectorPaneOpen = true;
     bool m_projectPaneOpen = true;
     bool m_displayDivider = false;
     bool m_closedDaysUp = true;
     bool m_showAllTask = false;
     bool m_insptectorCanBeOpen = false;
-    QRectF m_selectionInfoFrame;
 
     // Projects and views. The projects are the controller's children.
-    QList<KPProject *> m_projectsList;
     QPointer<KPProject> m_openedProject;
-    KPProject *m_fusion = nullptr;
-    QStringList m_projectPathsList;
     bool m_globalProjectDisplayed = false;
-    int m_currentViewModeSelected = 0;
-    int m_periodSelected = 0;
-    int m_rulerSliderLastValue = 0;
-    int m_scaleSliderLastValue = 0;
-    bool m_timeNavButtonsEnabled = true;
+    View m_currentViewModeSelected = View::GanttWithRessources;
     bool m_viewButtonsDisabled = false;
     bool m_KPDisplayInspectorDisabled = false;
     bool m_ganttDisplayOption = false;
@@ -296,6 +282,6 @@ private:
     int m_paneWidthBeforeTasks = 0;
     bool m_syncingScroll = false;
     float m_totalHeight = 0.0f;
-    QPointer<QWidget> m_selectionInfoPanel;
+    QPointer<KPSelectionInfoPanel> m_selectionInfoPanel;
     QList<QMetaObject::Connection> m_openedConnections;
 };

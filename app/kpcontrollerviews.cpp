@@ -1,6 +1,6 @@
 // The controller's side of the main window: which project is shown, the
-// view modes and display periods, moving in time, the scale, the panes,
-// the display options, the enabling rules and the window title.
+// view modes, the panes, the display options and the window title. Time
+// (periods, navigation, scale) is KPTimeNavigator's.
 
 #include "app/kpcontroller.h"
 
@@ -9,6 +9,7 @@
 #include "app/kpprojectinfosview.h"
 #include "app/kpprojectlist.h"
 #include "app/kpscaleview.h"
+#include "app/kpselectioninfopanel.h"
 #include "gantt/kpganttinteraction.h"
 #include "gantt/kpganttview.h"
 #include "gantt/kpprojectview.h"
@@ -47,32 +48,23 @@ QString key(const char *text)
     return QString::fromLatin1(text);
 }
 
-constexpr float kMinScale = 2.0f;
-constexpr float kMaxScale = 150.0f;
 const char kToolbarKey[] = "KPMainToolbarItems";
 
-// The ruler's view mode for a display period: all 0, year 4, month 3,
-// week 2, day 1.
-int rulerModeForPeriod(int period)
+QString viewModeName(View view)
 {
-    static constexpr int modes[5] = {0, 4, 3, 2, 1};
-    return period >= 0 && period < 5 ? modes[period] : 0;
-}
-
-QString viewModeName(int mode)
-{
-    switch (mode) {
-    case 1:
+    switch (view) {
+    case View::GanttWithoutRessources:
         return KPController::tr("Gantt View Without Ressources");
-    case 2:
+    case View::Report:
         return KPController::tr("Project Repport");
-    case 3:
+    case View::Pert:
         return KPController::tr("Pert View");
-    case 4:
+    case View::RessourceLoad:
         return KPController::tr("Ressources View");
-    default:
-        return KPController::tr("Gantt View With Ressources");
+    case View::GanttWithRessources:
+        break;
     }
+    return KPController::tr("Gantt View With Ressources");
 }
 
 void setChecked(QAbstractButton *button, bool on)
@@ -81,47 +73,11 @@ void setChecked(QAbstractButton *button, bool on)
     button->setChecked(on);
 }
 
-void setSliderValue(QSlider *slider, int value)
-{
-    const QSignalBlocker block(slider);
-    slider->setValue(value);
-}
-
-CalendarDate startOfDay(const CalendarDate &date)
-{
-    return date.withTime(0, 0, 0);
-}
-
-// The scale of the "All" display: the visible width over the days, at least
-// 2 points, else rounded down to a whole even number.
-float allPeriodScale(float visibleWidth, qint64 days)
-{
-    // A project that ends on its first day, or before it, counts one day.
-    const qint64 d = std::max<qint64>(days, 1);
-    float ppd = visibleWidth > 0.0f ? visibleWidth / float(d) : kMinScale;
-    if (!(ppd >= kMinScale))
-        return kMinScale;
-    ppd = std::floor(ppd);
-    if (int(ppd) % 2 != 0)
-        ppd += 1.0f;
-    return std::min(ppd, kMaxScale);
-}
-
 } // namespace
-
-float KPController::allPeriodScaleFor(float visibleWidth, qint64 days)
-{
-    return allPeriodScale(visibleWidth, days);
-}
 
 KPProjectView *KPController::projectView() const
 {
     return m_mainWindow ? m_mainWindow->projectView() : nullptr;
-}
-
-float KPController::rulerScale() const
-{
-    return m_rulerView ? m_rulerView->pixelsPerDay() : float(m_currentPixelsPerDay);
 }
 
 // ---- start-up
@@ -145,7 +101,7 @@ void KPController::setUpMainWindow()
         m_mainWindow->validateCommands();
     });
     connect(chart, &KPProjectView::layoutChanged, this, &KPController::applyRowHeights);
-    connect(gantt, &KPGanttView::viewScrolled, this, &KPController::viewScrolled);
+    connect(gantt, &KPGanttView::viewScrolled, m_timeNavigator, &KPTimeNavigator::viewScrolled);
     // The rows and the chart scroll together, both ways.
     connect(gantt->verticalScrollBar(), &QScrollBar::valueChanged, outline->verticalScrollBar(),
             &QScrollBar::setValue);
@@ -154,9 +110,10 @@ void KPController::setUpMainWindow()
     connect(gantt->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             &KPController::alignRowsWithChart);
     gantt->horizontalScrollBar()->installEventFilter(this);
-    connect(ruler, &KPRulerView::switchDisplayRequested, this, &KPController::switchDisplay);
+    connect(ruler, &KPRulerView::switchDisplayRequested, m_timeNavigator,
+            &KPTimeNavigator::switchDisplay);
     connect(ruler, &KPRulerView::alertDayClicked, this, [this, chart](const CalendarDate &date) {
-        switchDisplay(4);
+        switchDisplay(DisplayPeriod::Day);
         chart->setDateToDisplay(date);
     });
 
@@ -176,10 +133,11 @@ void KPController::setUpMainWindow()
             &KPRowResizableOutlineView::selectRow);
 
     KPScaleView *gauge = w->scaleView();
-    gauge->rulerScale = [this] { return rulerScale(); };
-    connect(gauge, &KPScaleView::increaseScaleRequested, this, &KPController::increaseScale);
-    connect(gauge, &KPScaleView::decreaseScaleRequested, this, &KPController::decreaseScale);
-    connect(gauge, &KPScaleView::changeScaleRequested, this, &KPController::changeScaleSlider);
+    KPTimeNavigator *time = m_timeNavigator;
+    gauge->rulerScale = [time] { return time->rulerScale(); };
+    connect(gauge, &KPScaleView::increaseScaleRequested, time, &KPTimeNavigator::increaseScale);
+    connect(gauge, &KPScaleView::decreaseScaleRequested, time, &KPTimeNavigator::decreaseScale);
+    connect(gauge, &KPScaleView::changeScaleRequested, time, &KPTimeNavigator::changeScaleSlider);
     connect(w, &KPMainWindow::customizeToolbarRequested, this, &KPController::customizeToolbar);
 
     const QStringList toolbar = m_prefs->arrayForKey(key(kToolbarKey)).isEmpty()
@@ -198,11 +156,11 @@ void KPController::setUpMainWindow()
     chart->setShowAllTask(m_showAllTask);
     outline->outlineModel()->setShowAllTask(m_showAllTask);
     w->currentViewFrame()->setCurrentIndex(KPMainWindow::GanttSplitView);
-    switchToView(0);
+    switchToView(View::GanttWithRessources);
     m_ganttDisplayOption = false;
     chart->setDisplayRessourcesDetails(false);
     m_viewButtonsDisabled = false;
-    switchDisplay(0);
+    switchDisplay(DisplayPeriod::All);
     noProjectOpenDo();
     updateDisplayOptionControls();
 }
@@ -236,28 +194,24 @@ void KPController::showProjectInViews(KPProject *project)
     w->projectRessources()->setProject(project);
     w->projectInfosView()->setProject(project);
     KPGanttInteraction *editing = w->ganttView()->interaction();
-    editing->setFusion(m_fusion);
-    editing->setGlobalProjectDisplayed(project && project == m_fusion);
+    editing->setFusion(fusion());
+    editing->setGlobalProjectDisplayed(project && project == fusion());
     Q_EMIT openedProjectChanged(project);
 }
 
 void KPController::switchProject(int index)
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (index == -1 && !m_projectsList.isEmpty())
+    if (index == -1 && !m_openProjects->isEmpty())
         index = 0;
-    if (index >= m_projectsList.size())
+    if (index >= m_openProjects->count())
         index = -1;
-    switchToView(0);
+    switchToView(View::GanttWithRessources);
 
     if (index < 0) {
         setOpenedProject(nullptr);
         m_globalProjectDisplayed = false;
-        if (w) {
-            w->ganttView()->scrollViewToPoint(0);
-            setSliderValue(w->rulerSlider(), 0);
-            m_rulerSliderLastValue = 0;
-        }
+        m_timeNavigator->scrollToStart();
         showProjectInViews(nullptr);
         if (w)
             w->projectRessources()->reloadData();
@@ -268,7 +222,7 @@ void KPController::switchProject(int index)
         return;
     }
 
-    KPProject *project = m_projectsList.at(index);
+    KPProject *project = m_openProjects->at(index);
     setOpenedProject(project);
     if (w)
         w->projectList()->selectRow(index);
@@ -283,34 +237,20 @@ void KPController::switchProject(int index)
     }
     if (w) {
         KPRowResizableOutlineView *outline = w->projectRessources();
-        outline->setMode(m_currentViewMode == 1 ? KPRessourcesOutlineModel::Mode::Tasks
-                                                : KPRessourcesOutlineModel::Mode::Ressources);
+        const bool tasks = m_currentViewMode == DrawingMode::WithoutRessources;
+        outline->setMode(tasks ? KPRessourcesOutlineModel::Mode::Tasks
+                               : KPRessourcesOutlineModel::Mode::Ressources);
         outline->reloadData();
-        if (m_currentViewMode != 1)
+        if (!tasks)
             outline->expandTopLevelAndChildren();
         outline->setBackgroundColor(std::nullopt);
-        w->ganttView()->scrollViewToPoint(0);
-        setSliderValue(w->rulerSlider(), 0);
-        m_rulerSliderLastValue = 0;
     }
+    m_timeNavigator->scrollToStart();
     noProjectOpenDo();
     // The period in force applies to the project now shown.
-    switchDisplay(m_periodSelected);
+    m_timeNavigator->switchDisplay(m_timeNavigator->displayPeriod());
+    m_timeNavigator->showFromYesterday();
 
-    if (w && m_periodSelected == 0 && m_prefs->boolForKey(key("display from yesterday on start")) &&
-        m_rulerView) {
-        const CalendarDate yesterday = startOfDay(CalendarDate::now().addDays(-1));
-        if (yesterday >= m_rulerView->rulerViewBeginDate() &&
-            yesterday <= m_rulerView->rulerViewEndDate()) {
-            const float visible = w->ganttView()->visibleWidth();
-            float p = m_rulerView->positionForDate(yesterday);
-            const float end = m_rulerView->positionForDate(m_rulerView->rulerViewEndDate());
-            if (p + visible > end)
-                p = std::max(0.0f, end - visible);
-            w->ganttView()->scrollViewToPoint(p);
-            syncRulerSlider();
-        }
-    }
     if (w) {
         w->projectView()->refreshView();
         w->projectInfosView()->update();
@@ -324,6 +264,8 @@ void KPController::setOpenedProject(KPProject *project)
         return;
     dropOpenedConnections();
     m_openedProject = project;
+    m_timeNavigator->setProject(project);
+    m_fileCommands->setProject(project);
     if (!project)
         return;
     m_openedConnections.append(connect(project, &KPProject::ressourcesNeedReload, this, [this] {
@@ -345,9 +287,9 @@ void KPController::dropOpenedConnections()
 
 void KPController::switchProjectDo(int index)
 {
-    if (index < 0 || index >= m_projectsList.size())
+    if (index < 0 || index >= m_openProjects->count())
         return;
-    KPProject *project = m_projectsList.at(index);
+    KPProject *project = m_openProjects->at(index);
     setOpenedProject(project);
     showProjectInViews(project);
     if (m_rulerView) {
@@ -357,7 +299,7 @@ void KPController::switchProjectDo(int index)
     }
     if (KPMainWindow *w = m_mainWindow.get()) {
         w->projectRessources()->reloadData();
-        if (m_currentViewMode != 1)
+        if (m_currentViewMode != DrawingMode::WithoutRessources)
             w->projectRessources()->expandTopLevelAndChildren();
         w->projectView()->refreshView();
         w->validateCommands();
@@ -372,37 +314,31 @@ void KPController::noProjectOpenDo()
     if (!m_openedProject) {
         m_globalProjectDisplayed = false;
         m_viewButtonsDisabled = true;
-        for (int mode = 0; mode < 5; ++mode)
-            w->viewModeButton(mode)->setEnabled(false);
-        for (int period = 0; period < 5; ++period)
-            w->periodButton(period)->setEnabled(false);
+        for (const View view : kAllViews)
+            w->viewModeButton(view)->setEnabled(false);
         w->showAllTaskButton()->setEnabled(false);
         w->closedDaysUpButton()->setEnabled(false);
         w->viewDescription()->setVisible(false);
-        timeNavButtonsSetEnabled(false);
-        w->rulerSlider()->setEnabled(false);
-        w->scaleSlider()->setEnabled(false);
-        w->scaleView()->setEnabled(false);
+        m_timeNavigator->disableControls();
         w->validateCommands();
         return;
     }
-    const bool global = m_openedProject == m_fusion && m_fusion;
+    const bool global = m_openedProject == fusion() && fusion();
     m_globalProjectDisplayed = global;
     const bool wasDisabled = m_viewButtonsDisabled;
     m_viewButtonsDisabled = false;
-    w->viewModeButton(0)->setEnabled(true);
-    w->viewModeButton(1)->setEnabled(!global);
-    w->viewModeButton(2)->setEnabled(!global);
-    w->viewModeButton(3)->setEnabled(!global);
-    w->viewModeButton(4)->setEnabled(true);
+    w->viewModeButton(View::GanttWithRessources)->setEnabled(true);
+    w->viewModeButton(View::GanttWithoutRessources)->setEnabled(!global);
+    w->viewModeButton(View::Report)->setEnabled(!global);
+    w->viewModeButton(View::Pert)->setEnabled(!global);
+    w->viewModeButton(View::RessourceLoad)->setEnabled(true);
     w->viewDescription()->setVisible(true);
     if (wasDisabled) {
-        for (int period = 0; period < 5; ++period)
-            w->periodButton(period)->setEnabled(period != 4 || m_currentViewModeSelected != 4);
+        m_timeNavigator->enablePeriodButtons();
         w->showAllTaskButton()->setEnabled(true);
         w->closedDaysUpButton()->setEnabled(true);
-        switchToView(0);
-        switchDisplay(0);
+        switchToView(View::GanttWithRessources);
+        switchDisplay(DisplayPeriod::All);
     }
     w->validateCommands();
 }
@@ -423,70 +359,62 @@ void KPController::setWindowTitle()
 
 void KPController::switchMainView(int tag)
 {
-    switchToView(tag == KPMenuTag::RessourceLoad ? 4 : tag);
+    switchToView(KPMenuTag::viewForTag(tag));
 }
 
-void KPController::switchToView(int mode)
+void KPController::switchToView(View view)
 {
-    if (mode < 0 || mode > 4)
-        return;
     KPMainWindow *w = m_mainWindow.get();
     // The global project has no view without resources, report or PERT.
-    if (m_globalProjectDisplayed && (mode == 1 || mode == 2 || mode == 3))
-        mode = 0;
-    m_currentViewModeSelected = mode;
+    if (m_globalProjectDisplayed &&
+        (view == View::GanttWithoutRessources || view == View::Report || view == View::Pert))
+        view = View::GanttWithRessources;
+    m_currentViewModeSelected = view;
+    if (m_timeNavigator)
+        m_timeNavigator->setView(view);
     if (!w)
         return;
     KPRowResizableOutlineView *outline = w->projectRessources();
     KPProjectView *chart = w->projectView();
     outline->deselectAll();
 
-    KPMainWindow::ModeMenus menus;
-    switch (mode) {
-    case 0:
-    case 2:
-    case 3:
-        m_currentViewMode = 0;
-        break;
-    case 1:
-        m_currentViewMode = 1;
-        break;
-    default:
-        m_currentViewMode = 2;
-        break;
-    }
-    m_insptectorCanBeOpen = mode == 0 || mode == 1;
-    const int frame = mode == 2   ? KPMainWindow::ReportView
-                      : mode == 3 ? KPMainWindow::PertView
-                                  : KPMainWindow::GanttSplitView;
+    const bool tasks = view == View::GanttWithoutRessources;
+    const bool load = view == View::RessourceLoad;
+    m_currentViewMode = tasks  ? DrawingMode::WithoutRessources
+                        : load ? DrawingMode::RessourceLoad
+                               : DrawingMode::ByRessource;
+    m_insptectorCanBeOpen = view == View::GanttWithRessources || tasks;
+    const int frame = view == View::Report ? KPMainWindow::ReportView
+                      : view == View::Pert ? KPMainWindow::PertView
+                                           : KPMainWindow::GanttSplitView;
     w->currentViewFrame()->setCurrentIndex(frame);
-    outline->setMode(mode == 1 ? KPRessourcesOutlineModel::Mode::Tasks
-                               : KPRessourcesOutlineModel::Mode::Ressources);
+    outline->setMode(tasks ? KPRessourcesOutlineModel::Mode::Tasks
+                           : KPRessourcesOutlineModel::Mode::Ressources);
     chart->setDrawingMode(m_currentViewMode);
     w->projectInfosView()->setViewModeSelected(m_currentViewMode);
 
     const bool project = m_openedProject != nullptr;
-    w->ganttDisplayOptionButton()->setEnabled(mode == 1 && project);
-    w->showAllTaskButton()->setEnabled(project && mode != 4);
-    w->closedDaysUpButton()->setEnabled(project && mode != 4);
-    if (mode == 1) {
+    w->ganttDisplayOptionButton()->setEnabled(tasks && project);
+    w->showAllTaskButton()->setEnabled(project && !load);
+    w->closedDaysUpButton()->setEnabled(project && !load);
+    if (tasks) {
         m_ganttDisplayOption = false;
         chart->setDisplayRessourcesDetails(false);
     }
-    outline->setBackgroundColor(mode == 4 ? std::optional<QColor>(QColor(0xd6, 0xd6, 0xd6))
-                                          : std::nullopt);
-    fitRessourcesPane(mode == 1);
-    if (project && (mode == 0 || mode == 1 || mode == 4)) {
+    outline->setBackgroundColor(load ? std::optional<QColor>(QColor(0xd6, 0xd6, 0xd6))
+                                     : std::nullopt);
+    fitRessourcesPane(tasks);
+    if (project && frame == KPMainWindow::GanttSplitView) {
         outline->reloadData();
-        if (mode != 1)
+        if (!tasks)
             outline->expandTopLevelAndChildren();
         chart->refreshView();
     }
-    if (mode == 4) {
+    if (load) {
         // The load is shown across every open project.
         CalendarDate first, last;
-        for (KPProject *p : std::as_const(m_projectsList)) {
-            if (p == m_fusion)
+        for (KPProject *p : m_openProjects->projectsList()) {
+            if (p == fusion())
                 continue;
             if (p->projectBeginDate().isValid() &&
                 (!first.isValid() || p->projectBeginDate() < first))
@@ -500,37 +428,33 @@ void KPController::switchToView(int mode)
         }
         if (m_openedProject)
             m_openedProject->deselectAll();
-        int projects = 0;
-        for (KPProject *p : std::as_const(m_projectsList))
-            projects += p == m_fusion ? 0 : 1;
-        w->projectInfosView()->setLoadInfos(projects, 0);
-        if (m_periodSelected == 4)
-            switchDisplay(0);
+        w->projectInfosView()->setLoadInfos(m_openProjects->ordinaryCount(), 0);
+        if (m_timeNavigator->displayPeriod() == DisplayPeriod::Day)
+            switchDisplay(DisplayPeriod::All);
     }
-    for (int m = 0; m < 5; ++m)
-        setChecked(w->viewModeButton(m), m == mode);
-    const int tags[5] = {KPMenuTag::GanttWithRessources, KPMenuTag::GanttWithoutRessources,
-                         KPMenuTag::Report, KPMenuTag::Pert, KPMenuTag::RessourceLoad};
-    for (int m = 0; m < 5; ++m) {
-        if (QAction *a = w->menuItem(tags[m]))
-            a->setChecked(m == mode);
+    for (const View other : kAllViews) {
+        setChecked(w->viewModeButton(other), other == view);
+        if (QAction *a = w->menuItem(KPMenuTag::tagForView(other)))
+            a->setChecked(other == view);
     }
-    w->viewDescription()->setText(viewModeName(mode));
-    w->ressourceLoadPlaceholder()->setVisible(mode == 4 && project);
+    w->viewDescription()->setText(viewModeName(view));
+    w->ressourceLoadPlaceholder()->setVisible(load && project);
     w->ressourceLoadPlaceholder()->raise();
-    w->periodButton(4)->setEnabled(project && mode != 4);
+    w->periodButton(DisplayPeriod::Day)->setEnabled(project && !load);
 
-    switch (mode) {
-    case 0:
+    KPMainWindow::ModeMenus menus;
+    switch (view) {
+    case View::GanttWithRessources:
         menus = {true, true, true, false, true, true, true};
         break;
-    case 1:
+    case View::GanttWithoutRessources:
         menus = {true, true, true, true, true, true, false};
         break;
-    case 4:
+    case View::RessourceLoad:
         menus = {false, true, false, false, true, true, false};
         break;
-    default:
+    case View::Report:
+    case View::Pert:
         menus = {false, false, false, false, false, false, false};
         break;
     }
@@ -541,297 +465,9 @@ void KPController::switchToView(int mode)
 
 // ---- display periods
 
-void KPController::switchDisplayperiodFromMenu(int tag)
-{
-    switchDisplay(tag - KPMenuTag::PeriodBase);
-}
-
-CalendarDate KPController::projectLastDate() const
-{
-    if (!m_openedProject)
-        return {};
-    CalendarDate last;
-    for (const KPTaskPtr &task : m_openedProject->projectTasks()) {
-        if (task && task->taskEndDate().isValid() &&
-            (!last.isValid() || task->taskEndDate() > last))
-            last = task->taskEndDate();
-    }
-    return last.isValid() ? last : CalendarDate::now();
-}
-
-void KPController::switchDisplay(int period)
-{
-    if (period < 0 || period > 4)
-        return;
-    KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
-    if (!m_openedProject) {
-        // Without a project the button is turned off again.
-        for (int p = 0; p < 5; ++p)
-            setChecked(w->periodButton(p), false);
-        return;
-    }
-    if (period == 4 && m_currentViewModeSelected == 4)
-        period = 0;
-    m_periodSelected = period;
-    KPProjectView *chart = w->projectView();
-    KPRulerView *ruler = w->rulerView();
-    KPGanttView *gantt = w->ganttView();
-    KPCalendar *calendar = m_rulerView.get();
-    const CalendarDate begin = m_openedProject->projectBeginDate();
-    const CalendarDate end = m_openedProject->projectEndDate();
-
-    chart->setDisplayPeriod(period);
-    chart->setDisplayByDay(period == 4);
-    chart->setCanScroll(period == 0);
-    ruler->setViewPerDays(period == 4);
-    const bool scalable = period == 0;
-    w->scaleSlider()->setEnabled(scalable);
-    w->scaleView()->setEnabled(scalable);
-    w->rulerSlider()->setEnabled(scalable);
-
-    switch (period) {
-    case 0: {
-        CalendarDate last = projectLastDate();
-        CalendarDate rulerEnd = end.isValid() && !(last > end) ? end : last;
-        if (begin.isValid())
-            calendar->setBeginDate(begin);
-        if (rulerEnd.isValid())
-            calendar->setEndDate(rulerEnd);
-        const qint64 days = begin.isValid() && rulerEnd.isValid() ? begin.daysTo(rulerEnd) : 0;
-        ruler->setViewMode(KPRulerView::Continuous);
-        timeNavButtonsSetEnabled(false);
-        const float ppd = allPeriodScale(gantt->visibleWidth(), days);
-        calendar->setPixelsPerDay(ppd);
-        m_currentPixelsPerDay = calendar->pixelsPerDay();
-        chart->resizeProject();
-        // One spare day after the end.
-        if (rulerEnd.isValid())
-            calendar->setEndDate(rulerEnd.addDays(1));
-        chart->setRulerViewMode(0);
-        chart->resizeProject();
-        gantt->scrollViewToPoint(0);
-        setSliderValue(w->scaleSlider(), int(std::lround(calendar->pixelsPerDay())));
-        m_scaleSliderLastValue = w->scaleSlider()->value();
-        setSliderValue(w->rulerSlider(), 0);
-        m_rulerSliderLastValue = 0;
-        break;
-    }
-    case 1:
-    case 2:
-    case 3: {
-        if (period != 3) {
-            CalendarDate from = begin, to = end;
-            if (period == 2 && from.isValid() && to.isValid()) {
-                from =
-                    CalendarDate::fromParts(from.year(), from.month(), 1, 0, 0, 0, from.timeZone());
-                to = CalendarDate::fromParts(to.year(), to.month(), KPCalendar::nbDaysInMonth(to),
-                                             23, 59, 0, to.timeZone());
-            }
-            if (from.isValid())
-                calendar->setBeginDate(from);
-            if (to.isValid())
-                calendar->setEndDate(to);
-        }
-        const int mode = rulerModeForPeriod(period);
-        ruler->setViewMode(mode);
-        ruler->relayout();
-        chart->setRulerViewMode(mode);
-        timeNavButtonsSetEnabled(true);
-        gantt->scrollViewToPoint(0);
-        setSliderValue(w->rulerSlider(), 0);
-        m_rulerSliderLastValue = 0;
-        chart->resizeProject();
-        break;
-    }
-    default: {
-        if (begin.isValid())
-            calendar->setBeginDate(begin);
-        if (end.isValid())
-            calendar->setEndDate(end);
-        ruler->setViewMode(KPRulerView::OneDay);
-        chart->setRulerViewMode(KPRulerView::OneDay);
-        const CalendarDate today = CalendarDate::now();
-        ruler->setDayToDisplay(today);
-        chart->setDateToDisplay(today);
-        timeNavButtonsSetEnabled(true);
-        gantt->scrollViewToPoint(0);
-        chart->resizeProject();
-        break;
-    }
-    }
-    for (int p = 0; p < 5; ++p) {
-        setChecked(w->periodButton(p), p == period);
-        if (QAction *a = w->menuItem(KPMenuTag::PeriodBase + p))
-            a->setChecked(p == period);
-    }
-    chart->refreshView();
-    ruler->update();
-    w->validateCommands();
-}
-
 // ---- moving in time
 
-void KPController::timeNavButtonsSetEnabled(bool enabled)
-{
-    if (m_timeNavButtonsEnabled == enabled)
-        return;
-    m_timeNavButtonsEnabled = enabled;
-    if (!m_mainWindow)
-        return;
-    m_mainWindow->leftButton()->setEnabled(enabled);
-    m_mainWindow->rightButton()->setEnabled(enabled);
-}
-
-void KPController::goLeft()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!m_openedProject || !w)
-        return;
-    KPRulerView *ruler = w->rulerView();
-    const CalendarDate origin = m_rulerView->dateOrigin();
-    switch (m_periodSelected) {
-    case 2: {
-        CalendarDate d =
-            CalendarDate::fromParts(origin.year(), origin.month() - 1, 1, origin.hour(),
-                                    origin.minute(), origin.second(), origin.timeZone());
-        const CalendarDate begin = m_openedProject->projectBeginDate();
-        const CalendarDate floor =
-            begin.isValid()
-                ? CalendarDate::fromParts(begin.year(), begin.month(), 1, 0, 0, 0, begin.timeZone())
-                : d;
-        if (d < floor)
-            d = floor;
-        ruler->setDateOrigin(d);
-        break;
-    }
-    case 3:
-        ruler->setDateOrigin(origin.addDays(-7));
-        break;
-    case 4:
-        w->projectView()->displayPreviousDay();
-        ruler->setDayToDisplay(w->projectView()->currentDisplayedDate());
-        break;
-    case 1:
-        ruler->setDateOrigin(CalendarDate::fromParts(origin.year() - 1, origin.month(),
-                                                     origin.day(), origin.hour(), origin.minute(),
-                                                     origin.second(), origin.timeZone()));
-        break;
-    default:
-        return;
-    }
-    w->projectView()->resizeProject();
-    w->projectView()->refreshView();
-    ruler->update();
-}
-
-void KPController::goRight()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!m_openedProject || !w)
-        return;
-    KPRulerView *ruler = w->rulerView();
-    const CalendarDate origin = m_rulerView->dateOrigin();
-    switch (m_periodSelected) {
-    case 2:
-        ruler->setDateOrigin(CalendarDate::fromParts(origin.year(), origin.month() + 1, 1,
-                                                     origin.hour(), origin.minute(),
-                                                     origin.second(), origin.timeZone()));
-        break;
-    case 3: {
-        CalendarDate d = origin.addDays(7);
-        const int firstDay = m_prefs->boolForKey(key("monday first")) ? 1 : 0;
-        d = d.addDays(-((d.dayOfWeek() - firstDay + 7) % 7));
-        // Not past the plan's last day.
-        CalendarDate last = projectLastDate();
-        if (m_openedProject->projectEndDate().isValid() && m_openedProject->projectEndDate() > last)
-            last = m_openedProject->projectEndDate();
-        if (last.isValid() && d > last)
-            return;
-        ruler->setDateOrigin(d);
-        break;
-    }
-    case 4:
-        w->projectView()->displayNextDay();
-        ruler->setDayToDisplay(w->projectView()->currentDisplayedDate());
-        break;
-    case 1:
-        ruler->setDateOrigin(CalendarDate::fromParts(origin.year() + 1, origin.month(),
-                                                     origin.day(), origin.hour(), origin.minute(),
-                                                     origin.second(), origin.timeZone()));
-        break;
-    default:
-        return;
-    }
-    w->projectView()->resizeProject();
-    w->projectView()->refreshView();
-    ruler->update();
-}
-
-void KPController::goToToday()
-{
-    goToDate(startOfDay(CalendarDate::now()));
-}
-
-void KPController::goToDate(const CalendarDate &date)
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!w || !m_openedProject || !date.isValid())
-        return;
-    if (m_currentViewModeSelected == 4) {
-        const CalendarDate begin = m_openedProject->projectBeginDate();
-        const CalendarDate last = projectLastDate();
-        if ((begin.isValid() && date < startOfDay(begin)) || (last.isValid() && date > last))
-            return;
-    }
-    switch (m_periodSelected) {
-    case 4:
-        w->projectView()->setDateToDisplay(date);
-        w->rulerView()->setDayToDisplay(date);
-        return;
-    case 1:
-    case 2:
-    case 3:
-        w->rulerView()->setDateOrigin(date);
-        w->projectView()->resizeProject();
-        w->projectView()->refreshView();
-        return;
-    default:
-        break;
-    }
-    KPGanttView *gantt = w->ganttView();
-    float p = m_rulerView->positionForDate(date);
-    const float end = m_rulerView->positionForDate(m_rulerView->rulerViewEndDate());
-    if (p + gantt->visibleWidth() > end)
-        p = std::max(0.0f, end - gantt->visibleWidth());
-    gantt->scrollViewToPoint(p);
-    syncRulerSlider();
-}
-
 // ---- scrolling and scale
-
-void KPController::syncRulerSlider()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
-    const QScrollBar *bar = w->ganttView()->horizontalScrollBar();
-    const int percent =
-        bar->maximum() > 0 ? int(std::lround(100.0 * bar->value() / bar->maximum())) : 0;
-    setSliderValue(w->rulerSlider(), percent);
-    m_rulerSliderLastValue = percent;
-}
-
-void KPController::viewScrolled()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
-    syncRulerSlider();
-    // A scroll of the chart window closes the scale panel.
-    w->scaleView()->removeScaleSlider();
-}
 
 void KPController::alignRowsWithChart()
 {
@@ -842,43 +478,6 @@ void KPController::alignRowsWithChart()
     // scroll to the same last row.
     w->projectRessources()->setHorizontalBarShown(
         w->ganttView()->horizontalScrollBar()->isVisible());
-}
-
-void KPController::moveRulerSlider(int value)
-{
-    if (value == m_rulerSliderLastValue || !m_mainWindow)
-        return;
-    m_rulerSliderLastValue = value;
-    m_mainWindow->ganttView()->scrollProjectView(std::clamp(value, 0, 100));
-}
-
-void KPController::changeScaleSlider(int value)
-{
-    KPMainWindow *w = m_mainWindow.get();
-    if (!w || !m_openedProject || !m_rulerView)
-        return;
-    const float ppd = std::clamp(float(value), kMinScale, kMaxScale);
-    m_scaleSliderLastValue = int(ppd);
-    w->rulerView()->changeScale(ppd);
-    m_currentPixelsPerDay = m_rulerView->pixelsPerDay();
-    setSliderValue(w->scaleSlider(), int(std::lround(m_rulerView->pixelsPerDay())));
-    w->projectView()->pixelPerDayChanged();
-}
-
-void KPController::increaseScale()
-{
-    if (!m_rulerView || m_periodSelected != 0)
-        return;
-    const float ppd = m_rulerView->pixelsPerDay();
-    changeScaleSlider(int(std::lround(std::min(ppd + 2.0f, kMaxScale))));
-}
-
-void KPController::decreaseScale()
-{
-    if (!m_rulerView || m_periodSelected != 0)
-        return;
-    const float ppd = m_rulerView->pixelsPerDay();
-    changeScaleSlider(int(std::lround(std::max(ppd - 2.0f, kMinScale))));
 }
 
 // ---- rows
@@ -940,21 +539,7 @@ void KPController::updateBoxes()
     if (QAction *a = w->menuItem(KPMenuTag::InspectorPane))
         a->setText(m_inspectorPaneOpen ? tr("Hide inspector") : tr("Display inspector"));
     // In "All", a view that became wider than the chart is filled again.
-    if (m_openedProject && m_periodSelected == 0 && m_rulerView) {
-        const float visible = w->ganttView()->visibleWidth();
-        if (visible > m_rulerView->frameWidth()) {
-            // Later, once the panes have their new sizes, and only if "All"
-            // is still the period then.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_openedProject && m_periodSelected == 0 && m_mainWindow &&
-                        m_mainWindow->ganttView()->visibleWidth() > m_rulerView->frameWidth())
-                        switchDisplay(0);
-                },
-                Qt::QueuedConnection);
-        }
-    }
+    m_timeNavigator->refitWhenWider();
 }
 
 void KPController::switchInspectPane()
@@ -1067,95 +652,19 @@ void KPController::updateDisplayOptionControls()
 
 // ---- enabling rules
 
-bool KPController::validateMenuItem(int tag) const
+KPCommandRules::State KPController::commandState() const
 {
-    if (tag < 0 || tag > 104)
-        return true;
-    const KPProject *project = m_openedProject;
-    const bool open = project != nullptr;
-    const bool unlocked = open && !project->isLocked();
-    const bool ganttMode = m_currentViewModeSelected == 0 || m_currentViewModeSelected == 1;
-    const KPRowResizableOutlineView *outline =
-        m_mainWindow ? m_mainWindow->projectRessources() : nullptr;
-    const int row = outline ? outline->selectedRow() : -1;
-    const bool taskSelected = open && std::holds_alternative<KPTaskPtr>(project->selectedObject());
-    const bool objectSelected =
-        open && !std::holds_alternative<std::monostate>(project->selectedObject());
-
-    switch (tag) {
-    case 0:
-    case 2:
-    case 5:
-    case 6:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 18:
-    case 20:
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 60:
-    case 61:
-    case 62:
-    case 100:
-    case 101:
-    case 102:
-    case 103:
-    case 104:
-        return open;
-    case 1:
-    case 3:
-    case 4:
-    case 19:
-    case 21:
-    case 22:
-        return unlocked;
-    case 15:
-        return unlocked && ganttMode;
-    case 14:
-        return unlocked && ganttMode && m_currentViewMode == 0 &&
-               (row < 0 || (outline && outline->isGroupRow(row)));
-    case 7:
-        return open && m_currentViewMode == 0 && row >= 0;
-    case 8:
-        return taskSelected;
-    case 13:
-        return objectSelected || (open && row > 0);
-    case 17:
-        return open && m_currentViewMode == 0 && row >= 0;
-    case 23:
-        return open && m_currentViewModeSelected == 1;
-    case 54:
-        return open && project != m_fusion;
-    default:
-        return true;
+    KPCommandRules::State state;
+    state.project = m_openedProject;
+    state.globalProjectDisplayed = m_openedProject && m_openedProject == fusion();
+    state.view = m_currentViewModeSelected;
+    state.drawing = m_currentViewMode;
+    if (const KPRowResizableOutlineView *outline =
+            m_mainWindow ? m_mainWindow->projectRessources() : nullptr) {
+        state.selectedRow = outline->selectedRow();
+        state.groupRowSelected = state.selectedRow >= 0 && outline->isGroupRow(state.selectedRow);
     }
-}
-
-bool KPController::validateToolbarItem(const QString &identifier) const
-{
-    const KPProject *project = m_openedProject;
-    const bool open = project != nullptr;
-    const bool unlocked = open && !project->isLocked();
-    const bool ganttMode = m_currentViewModeSelected == 0 || m_currentViewModeSelected == 1;
-    if (identifier == u"AddGroup")
-        return unlocked && ganttMode && m_currentViewMode == 0;
-    if (identifier == u"AddTask" || identifier == u"AddProcess")
-        return unlocked && ganttMode;
-    if (identifier == u"AddDaily")
-        return unlocked;
-    if (identifier == u"Print" || identifier == u"resourcePalette")
-        return open;
-    if (identifier == u"DeleteItem") {
-        const KPRowResizableOutlineView *outline =
-            m_mainWindow ? m_mainWindow->projectRessources() : nullptr;
-        return open && (!std::holds_alternative<std::monostate>(project->selectedObject()) ||
-                        (outline && outline->selectedRow() >= 0));
-    }
-    return true;
+    return state;
 }
 
 // ---- small windows
@@ -1173,31 +682,20 @@ void KPController::displaySelectionInfoPanelAt(const QString &text, const QPoint
     QAction *item = w ? w->menuItem(KPMenuTag::SelectionInfo) : nullptr;
     if (!item || !item->isChecked())
         return;
-    if (!m_selectionInfoPanel) {
-        auto *panel = new QLabel(w, Qt::Tool | Qt::WindowStaysOnTopHint);
-        panel->setObjectName(QStringLiteral("selectionInfoPanel"));
-        panel->setMargin(8);
-        panel->setWindowTitle(tr("Selection"));
-        m_selectionInfoPanel = panel;
-    }
-    auto *panel = static_cast<QLabel *>(m_selectionInfoPanel.data());
-    panel->setText(text);
-    panel->adjustSize();
-    if (m_selectionInfoFrame.isNull()) {
-        panel->move(global + QPoint(16, 16));
-    } else {
-        panel->move(m_selectionInfoFrame.topLeft().toPoint());
-    }
-    panel->show();
-    panel->raise();
+    if (!m_selectionInfoPanel)
+        m_selectionInfoPanel = new KPSelectionInfoPanel(w);
+    m_selectionInfoPanel->showText(text, global);
 }
 
 void KPController::hideSelectionInfoPanel()
 {
-    if (m_selectionInfoPanel) {
-        m_selectionInfoFrame = m_selectionInfoPanel->geometry();
+    if (m_selectionInfoPanel)
         m_selectionInfoPanel->hide();
-    }
+}
+
+QRectF KPController::selectionInfoFrame() const
+{
+    return m_selectionInfoPanel ? QRectF(m_selectionInfoPanel->userFrame()) : QRectF();
 }
 
 void KPController::showAboutWindow()
@@ -1268,5 +766,5 @@ void KPController::customizeToolbar()
 void KPController::reloadProjectList()
 {
     if (m_mainWindow)
-        m_mainWindow->projectList()->reloadData(m_projectsList);
+        m_mainWindow->projectList()->reloadData(m_openProjects->projectsList());
 }

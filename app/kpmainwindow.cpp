@@ -278,7 +278,8 @@ QWidget *KPMainWindow::buildViewStrip()
     }};
     auto *modeGroup = new QButtonGroup(this);
     modeGroup->setExclusive(true);
-    for (int mode = 0; mode < 5; ++mode) {
+    for (const View view : kAllViews) {
+        const int mode = int(view);
         QToolButton *button =
             toolButton(QStringLiteral("viewModeButton%1").arg(mode), modes[mode].second, true);
         button->setIcon(KPArtwork::icon(modes[mode].first));
@@ -287,7 +288,7 @@ QWidget *KPMainWindow::buildViewStrip()
         layout->addWidget(button);
         m_viewModeButtons[mode] = button;
         connect(button, &QToolButton::clicked, m_controller,
-                [this, mode] { m_controller->switchToView(mode); });
+                [this, view] { m_controller->switchToView(view); });
     }
     m_viewDescription = new QLabel;
     m_viewDescription->setObjectName(QStringLiteral("viewDescription"));
@@ -323,7 +324,8 @@ QWidget *KPMainWindow::buildTimeStrip()
     const QString periods[5] = {tr("All"), tr("Year"), tr("Month"), tr("Week"), tr("Day")};
     auto *periodGroup = new QButtonGroup(this);
     periodGroup->setExclusive(true);
-    for (int period = 0; period < 5; ++period) {
+    for (const DisplayPeriod displayPeriod : kAllPeriods) {
+        const int period = int(displayPeriod);
         QToolButton *button = toolButton(QStringLiteral("periodButton%1").arg(period),
                                          tr("Display period: %1").arg(periods[period]), true);
         button->setText(periods[period]);
@@ -333,7 +335,7 @@ QWidget *KPMainWindow::buildTimeStrip()
         first->addWidget(button);
         m_periodButtons[period] = button;
         connect(button, &QToolButton::clicked, m_controller,
-                [this, period] { m_controller->switchDisplay(period); });
+                [this, displayPeriod] { m_controller->switchDisplay(displayPeriod); });
     }
     first->addSpacing(16);
     m_leftButton = toolButton(QStringLiteral("goLeftButton"), tr("Earlier"), false);
@@ -680,7 +682,7 @@ void KPMainWindow::validateCommands()
             enabled = enabled && m_modeMenus.invisibleTasks;
         else if (tag == GanttDisplayOption)
             enabled = enabled && m_modeMenus.ganttOption;
-        else if (tag >= PeriodBase && tag <= PeriodBase + 4)
+        else if (isPeriodTag(tag))
             enabled = enabled && m_modeMenus.period;
         else if (tag == GoToToday || tag == GoLeft || tag == GoRight)
             enabled = enabled && m_modeMenus.goToToday;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gantt/kpviewmodes.h"
+
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -73,8 +75,11 @@ public:
     QLabel *ressourceLoadPlaceholder() const { return m_ressourceLoadPlaceholder; }
 
     // Controls.
-    QToolButton *viewModeButton(int mode) const { return m_viewModeButtons.at(mode); }
-    QToolButton *periodButton(int period) const { return m_periodButtons.at(period); }
+    QToolButton *viewModeButton(View view) const { return m_viewModeButtons.at(size_t(view)); }
+    QToolButton *periodButton(DisplayPeriod period) const
+    {
+        return m_periodButtons.at(size_t(period));
+    }
     QToolButton *leftButton() const { return m_leftButton; }
     QToolButton *rightButton() const { return m_rightButton; }
     QToolButton *todayButton() const { return m_todayButton; }

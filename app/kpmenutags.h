@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gantt/kpviewmodes.h"
+
 // Tags of the menu items: the enabling rules go by tag. Tags outside 0-104
 // are always enabled.
 namespace KPMenuTag {
@@ -60,5 +62,52 @@ inline constexpr int IncreaseScale = 213;
 inline constexpr int DecreaseScale = 214;
 inline constexpr int CustomizeToolbar = 215;
 inline constexpr int SelectionInfoPanel = 216;
+
+// The view a view-mode item's tag stands for, and back.
+constexpr View viewForTag(int tag)
+{
+    switch (tag) {
+    case GanttWithoutRessources:
+        return View::GanttWithoutRessources;
+    case Report:
+        return View::Report;
+    case Pert:
+        return View::Pert;
+    case RessourceLoad:
+        return View::RessourceLoad;
+    default:
+        return View::GanttWithRessources;
+    }
+}
+constexpr int tagForView(View view)
+{
+    switch (view) {
+    case View::GanttWithoutRessources:
+        return GanttWithoutRessources;
+    case View::Report:
+        return Report;
+    case View::Pert:
+        return Pert;
+    case View::RessourceLoad:
+        return RessourceLoad;
+    case View::GanttWithRessources:
+        break;
+    }
+    return GanttWithRessources;
+}
+
+// The period a period item's tag stands for (none outside 100-104), and back.
+constexpr bool isPeriodTag(int tag)
+{
+    return tag >= PeriodBase && tag <= PeriodBase + 4;
+}
+constexpr DisplayPeriod periodForTag(int tag)
+{
+    return isPeriodTag(tag) ? DisplayPeriod(tag - PeriodBase) : DisplayPeriod::All;
+}
+constexpr int tagForPeriod(DisplayPeriod period)
+{
+    return PeriodBase + int(period);
+}
 
 } // namespace KPMenuTag

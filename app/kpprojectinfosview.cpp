@@ -62,7 +62,7 @@ void KPProjectInfosView::setProject(KPProject *project)
     update();
 }
 
-void KPProjectInfosView::setViewModeSelected(int mode)
+void KPProjectInfosView::setViewModeSelected(DrawingMode mode)
 {
     m_viewModeSelected = mode;
     update();
@@ -134,7 +134,7 @@ void KPProjectInfosView::paintEvent(QPaintEvent *)
     const qreal H = height();
     p.setPen(Qt::black);
 
-    if (m_viewModeSelected == 2) {
+    if (m_viewModeSelected == DrawingMode::RessourceLoad) {
         p.setFont(systemFont(12, true));
         const QString title = tr("Resources conflicts");
         drawAt(p, title, (W - QFontMetricsF(p.font()).horizontalAdvance(title)) / 2, H - 20, H);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gantt/kpviewmodes.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -30,8 +32,8 @@ public:
     // Keeps the project and redraws; follows its changes.
     void setProject(KPProject *project);
     KPProject *project() const { return m_openedProject; }
-    // The main window's drawing mode: 2 is the resource load.
-    void setViewModeSelected(int mode);
+    // The main window's drawing mode: the resource load has its own header.
+    void setViewModeSelected(DrawingMode mode);
     void setBackgroundColor(const QColor &color);
     // For the resource-load view.
     void setLoadInfos(int openProjects, int busyRessources);
@@ -44,7 +46,7 @@ protected:
 
 private:
     QPointer<KPProject> m_openedProject;
-    int m_viewModeSelected = 0;
+    DrawingMode m_viewModeSelected = DrawingMode::ByRessource;
     QColor m_background = QColor::fromRgbF(1.0f, 1.0f, 0.505f);
     int m_openProjects = 0;
     int m_busyRessources = 0;

@@ -37,6 +37,7 @@ KPGanttInteraction::KPGanttInteraction(KPProjectView *view)
 {
     m_view->setFocusPolicy(Qt::StrongFocus);
     m_view->installEventFilter(this);
+    connect(m_view, &KPProjectView::projectChanged, this, &KPGanttInteraction::forgetSelection);
 }
 
 KPGanttInteraction::~KPGanttInteraction()
@@ -58,7 +59,7 @@ KPProject *KPGanttInteraction::project() const
 
 bool KPGanttInteraction::isByRessource() const
 {
-    return m_view->drawingMode() == KPGanttLayout::ByRessource;
+    return m_view->drawingMode() == DrawingMode::ByRessource;
 }
 
 KPGanttInteraction::Hit KPGanttInteraction::didClickedOnSomething(const QPointF &point) const
@@ -93,6 +94,15 @@ KPTaskPtr KPGanttInteraction::taskUnder(const QPointF &point, KPRessourceRecordP
 
 void KPGanttInteraction::removeSelectedTasks()
 {
+    m_selectedTasks.clear();
+}
+
+void KPGanttInteraction::forgetSelection()
+{
+    // A gesture or a name being edited belongs to the project shown before.
+    if (m_gesture != Gesture::None)
+        endGesture();
+    removeTextFields();
     m_selectedTasks.clear();
 }
 
@@ -132,7 +142,8 @@ QString KPGanttInteraction::movedTaskText(const KPTask &task)
 int KPGanttInteraction::rowAt(float y, int *subRow) const
 {
     const KPGanttLayout &layout = m_view->ganttLayout();
-    const int row = layout.projectRowForPosition(y);
+    // Below the last row there is no row.
+    const int row = y < layout.totalHeight() ? layout.projectRowForPosition(y) : -1;
     if (subRow) {
         const float top = row >= 0 ? layout.rowTop(row) : 0.0f;
         const float r = layout.options().rowHeight;
@@ -240,7 +251,7 @@ void KPGanttInteraction::mousePress(QMouseEvent *event)
         return;
     const QPointF pos = event->position();
 
-    if (m_view->drawingMode() == KPGanttLayout::RessourceLoad) {
+    if (m_view->drawingMode() == DrawingMode::RessourceLoad) {
         const int row = m_view->projectRowForPosition(float(pos.y()));
         m_view->setSelectedRow(row);
         Q_EMIT rowSelected(row);
@@ -250,6 +261,7 @@ void KPGanttInteraction::mousePress(QMouseEvent *event)
         m_selectedTasks.clear();
         const Hit hit = didClickedOnSomething(pos);
         p->deselectAll();
+        Q_EMIT rowSelected(-1);
         if (const auto *task = std::get_if<KPTaskPtr>(&hit))
             (*task)->setSelected(true);
         m_view->update();
@@ -257,7 +269,10 @@ void KPGanttInteraction::mousePress(QMouseEvent *event)
         return;
     }
 
+    // One selection for both panes: a click in the chart takes the
+    // outline's row selection away.
     m_view->setSelectedRow(-1);
+    Q_EMIT rowSelected(-1);
     removeTextFields();
     int subRow = 1;
     const int row = rowAt(float(pos.y()), &subRow);
@@ -465,7 +480,7 @@ void KPGanttInteraction::mouseDoubleClick(QMouseEvent *event)
 {
     KPProject *p = project();
     if (!p || m_globalProjectDisplayed || m_view->isDisplayedByDay() ||
-        m_view->drawingMode() == KPGanttLayout::RessourceLoad)
+        m_view->drawingMode() == DrawingMode::RessourceLoad)
         return;
     if (m_gesture != Gesture::None)
         endGesture();
@@ -502,7 +517,7 @@ void KPGanttInteraction::resizeTo(const QPointF &q)
 
 bool KPGanttInteraction::shiftTask(KPTask &task, int days)
 {
-    KPProject *p = project();
+    KPProject *p = task.project() ? task.project() : project();
     KPCalendar *calendar = m_view->calendar();
     if (!p || !calendar || days == 0)
         return false;
@@ -737,14 +752,26 @@ void KPGanttInteraction::arrowKey(int days)
     if (std::any_of(m_selectedTasks.cbegin(), m_selectedTasks.cend(),
                     [](const KPTaskPtr &t) { return t->isLocked(); }))
         return;
-    p->suspendSnapshots();
-    bool changed = false;
-    for (const KPTaskPtr &task : std::as_const(m_selectedTasks))
-        changed = shiftTask(*task, days) || changed;
-    if (changed)
-        p->projectHasBeenModified();
-    p->resumeSnapshots();
-    if (changed) {
+    // Each task's own project is marked and snapshotted, once.
+    QList<KPProject *> projects;
+    for (const KPTaskPtr &task : std::as_const(m_selectedTasks)) {
+        KPProject *owner = task->project();
+        if (owner && !projects.contains(owner)) {
+            projects.append(owner);
+            owner->suspendSnapshots();
+        }
+    }
+    QList<KPProject *> changed;
+    for (const KPTaskPtr &task : std::as_const(m_selectedTasks)) {
+        KPProject *owner = task->project();
+        if (owner && shiftTask(*task, days) && !changed.contains(owner))
+            changed.append(owner);
+    }
+    for (KPProject *owner : std::as_const(changed))
+        owner->projectHasBeenModified();
+    for (KPProject *owner : std::as_const(projects))
+        owner->resumeSnapshots();
+    if (!changed.isEmpty()) {
         Q_EMIT inspectorRefreshRequested();
         m_view->refreshView();
     }
@@ -762,7 +789,7 @@ void KPGanttInteraction::contextMenu(const QPoint &pos, const QPoint &globalPos)
     KPProject *p = project();
     if (!p || m_globalProjectDisplayed || m_gesture != Gesture::None)
         return;
-    if (m_view->drawingMode() == KPGanttLayout::RessourceLoad) {
+    if (m_view->drawingMode() == DrawingMode::RessourceLoad) {
         Q_EMIT contextMenuRequested(globalPos);
         return;
     }

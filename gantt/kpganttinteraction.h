@@ -58,6 +58,9 @@ public:
 
     const KPTaskList &selectedTasks() const { return m_selectedTasks; }
     void removeSelectedTasks();
+    // The chart shows another project (or none): the selection, a gesture
+    // and in-place editing end.
+    void forgetSelection();
     bool spaceBarDown() const { return m_spaceBarDown; }
     bool isEditingName() const { return m_nameField != nullptr; }
     // Ends in-place name editing without changing the name.

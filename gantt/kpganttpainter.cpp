@@ -306,7 +306,7 @@ void KPGanttPainter::paintProjectMarks(QPainter &painter, const QRectF &D)
 
 void KPGanttPainter::paintYearLines(QPainter &painter, const QRectF &D)
 {
-    if (m_options.rulerViewMode != KPRulerView::OneYear)
+    if (m_options.rulerViewMode != RulerMode::OneYear)
         return;
     const qreal width = m_options.viewSize.width();
     for (int i = 1; i <= 11; ++i) {
@@ -555,7 +555,7 @@ void KPGanttPainter::paintBar(QPainter &painter, const KPGanttLayout::Item &item
         }
     } else if (m_options.displayRessourcesDetails && !task.taskRessources().isEmpty()) {
         const CalendarDate rulerBegin = m_calendar.rulerViewBeginDate();
-        if (m_options.displayPeriod < 1 ||
+        if (m_options.displayPeriod == DisplayPeriod::All ||
             (task.taskEndDate().isValid() && task.taskEndDate() > rulerBegin)) {
             QString text;
             const KPRessourceList &records = task.taskRessources();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gantt/kpviewmodes.h"
 #include "ganttlayout/kpganttlayout.h"
 #include "model/kptask.h"
 
@@ -22,8 +23,8 @@ struct KPGanttPaintOptions
     bool closedDaysUp = false;
     bool displayRessourcesDetails = false;
     bool displayDivider = false;
-    int displayPeriod = 0;
-    int rulerViewMode = 0;
+    DisplayPeriod displayPeriod = DisplayPeriod::All;
+    RulerMode rulerViewMode = RulerMode::Continuous;
     int selectedRow = -1;
     KPTaskPtr linkTarget;
     // The chart's own size and that of the area that encloses it.

@@ -21,6 +21,20 @@ namespace {
 // successor, a removed nobody row) run again, but never without end.
 constexpr int kMaxChainedPasses = 4;
 
+// The layout keeps the drawing mode as its own number.
+int layoutDrawingMode(DrawingMode mode)
+{
+    switch (mode) {
+    case DrawingMode::WithoutRessources:
+        return KPGanttLayout::WithoutRessources;
+    case DrawingMode::RessourceLoad:
+        return KPGanttLayout::RessourceLoad;
+    case DrawingMode::ByRessource:
+        break;
+    }
+    return KPGanttLayout::ByRessource;
+}
+
 } // namespace
 
 KPProjectView::KPProjectView(KPCalendar *calendar, Preferences *prefs, QWidget *parent)
@@ -45,10 +59,12 @@ KPProjectView::~KPProjectView() = default;
 
 void KPProjectView::setProject(KPProject *project)
 {
-    if (project && m_project && project != m_project.data())
+    // The selection belongs to the project shown: showing another one, none
+    // or the same one anew (after an undo) leaves nothing selected.
+    if (m_project) {
         m_project->deselectAll();
-    if (m_project)
         disconnect(m_project.data(), nullptr, this, nullptr);
+    }
     m_project = project;
     m_linkTarget.reset();
     if (m_project) {
@@ -57,6 +73,7 @@ void KPProjectView::setProject(KPProject *project)
     }
     refreshView();
     resizeProject();
+    Q_EMIT projectChanged(project);
 }
 
 KPProject *KPProjectView::project() const
@@ -78,11 +95,12 @@ void KPProjectView::setSelectedRow(int row)
     update();
 }
 
-void KPProjectView::setDrawingMode(int mode)
+void KPProjectView::setDrawingMode(DrawingMode mode)
 {
-    if (m_options.drawingMode == mode)
+    if (m_drawingMode == mode)
         return;
-    m_options.drawingMode = mode;
+    m_drawingMode = mode;
+    m_options.drawingMode = layoutDrawingMode(mode);
     refreshView();
 }
 
@@ -118,13 +136,13 @@ void KPProjectView::setDisplayDivider(bool on)
     update();
 }
 
-void KPProjectView::setDisplayPeriod(int period)
+void KPProjectView::setDisplayPeriod(DisplayPeriod period)
 {
     m_displayPeriod = period;
     update();
 }
 
-void KPProjectView::setRulerViewMode(int mode)
+void KPProjectView::setRulerViewMode(RulerMode mode)
 {
     m_rulerViewMode = mode;
     update();
@@ -237,8 +255,7 @@ void KPProjectView::runLayout()
         m_warnedNoStyles = !m_styles.hasActionStyles();
         m_options.dayColumnWidth = dayColumnWidth();
         KPProject &project = *m_project;
-        const bool gantt = m_options.drawingMode == KPGanttLayout::ByRessource ||
-                           m_options.drawingMode == KPGanttLayout::WithoutRessources;
+        const bool gantt = m_drawingMode != DrawingMode::RessourceLoad;
         if (gantt)
             project.tryToRemoveNobody();
         KPGanttLayout::prepare(project, *m_calendar, m_options);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gantt/kpviewmodes.h"
 #include "ganttlayout/kpganttlayout.h"
 #include "model/kpdependency.h"
 #include "model/kptask.h"
@@ -44,7 +45,8 @@ public:
     KPCalendar *calendar() const { return m_calendar; }
     Preferences *preferences() const { return m_prefs; }
 
-    // setProject: a new project deselects everything in the previous one.
+    // Deselects everything in the project shown before (even when it is the
+    // same one) and tells the editing to forget its selection.
     void setProject(KPProject *project);
     KPProject *project() const;
 
@@ -56,10 +58,10 @@ public:
     int selectedRow() const { return m_selectedRow; }
 
     // Display options.
-    // 0 tasks by resource, 1 tasks without resources, 2 resource load (the
+    // Tasks by resource, tasks without resources, or resource load (the
     // background only, for now).
-    void setDrawingMode(int mode);
-    int drawingMode() const { return m_options.drawingMode; }
+    void setDrawingMode(DrawingMode mode);
+    DrawingMode drawingMode() const { return m_drawingMode; }
     void setShowAllTask(bool on);
     bool showAllTask() const { return m_options.showAllTask; }
     // Display "All": the chart is as wide as the ruler and scrolls.
@@ -80,11 +82,11 @@ public:
     // Printing or image export: nothing skipped, the background everywhere.
     void setIsPrinting(bool on) { m_isPrinting = on; }
     bool isPrinting() const { return m_isPrinting; }
-    // The main window's display period (0 all ... 4 day): resource names
-    // are written after bars that end before the ruler only in "All".
-    void setDisplayPeriod(int period);
-    // The ruler's view mode (4: the year display's month lines).
-    void setRulerViewMode(int mode);
+    // The main window's display period: resource names are written after
+    // bars that end before the ruler only in "All".
+    void setDisplayPeriod(DisplayPeriod period);
+    // The ruler's view mode (the year display's month lines).
+    void setRulerViewMode(RulerMode mode);
     // R and s of the layout.
     void setRowHeight(float height);
     void setRowSpacing(float spacing);
@@ -142,6 +144,8 @@ Q_SIGNALS:
     void layoutChanged();
     // The one-day view moved to another day: its alerts are to be shown.
     void displayedDayChanged(const CalendarDate &date);
+    // setProject was called: any selection is gone.
+    void projectChanged(KPProject *project);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -168,8 +172,9 @@ private:
     bool m_displayDivider = false;
     bool m_noColor = false;
     bool m_isPrinting = false;
-    int m_displayPeriod = 0;
-    int m_rulerViewMode = 0;
+    DrawingMode m_drawingMode = DrawingMode::ByRessource;
+    DisplayPeriod m_displayPeriod = DisplayPeriod::All;
+    RulerMode m_rulerViewMode = RulerMode::Continuous;
     bool m_layoutPending = false;
     bool m_inLayout = false;
     int m_layoutPasses = 0;

@@ -145,7 +145,7 @@ CalendarDate KPRulerView::today() const
     return m_today.isValid() ? m_today : CalendarDate::now();
 }
 
-void KPRulerView::setViewMode(int mode)
+void KPRulerView::setViewMode(RulerMode mode)
 {
     const bool changed = m_viewMode != mode;
     m_viewMode = mode;
@@ -181,7 +181,7 @@ void KPRulerView::setDateOrigin(const CalendarDate &date)
 
 bool KPRulerView::drawsContinuous() const
 {
-    return (m_viewMode < OneDay || m_viewMode > OneYear) && !m_viewPerDays;
+    return m_viewMode == RulerMode::Continuous && !m_viewPerDays;
 }
 
 // The week, month and year rulers show a fixed span across the whole width:
@@ -206,7 +206,7 @@ void KPRulerView::relayout()
     };
     const bool mondayFirst = m_prefs && m_prefs->boolForKey(QStringLiteral("monday first"));
     switch (m_viewMode) {
-    case OneWeek: {
+    case RulerMode::OneWeek: {
         // The week holding the origin (with Monday weeks a Sunday belongs to
         // the week that began six days earlier).
         const int back = mondayFirst ? (d.dayOfWeek() + 6) % 7 : d.dayOfWeek();
@@ -216,7 +216,7 @@ void KPRulerView::relayout()
         setScale(W / 7.0f);
         break;
     }
-    case OneMonth: {
+    case RulerMode::OneMonth: {
         const int n = KPCalendar::nbDaysInMonth(d);
         const CalendarDate p = d.addDays(-d.day());
         m_calendar->setBeginDate(p.addDays(1));
@@ -225,7 +225,7 @@ void KPRulerView::relayout()
         setScale(W / float(n + 2));
         break;
     }
-    case OneYear: {
+    case RulerMode::OneYear: {
         const int y = d.year();
         const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
         m_calendar->setBeginDate(CalendarDate::fromParts(y, 1, 2, 0, 0, 0, d.timeZone()));
@@ -250,7 +250,7 @@ void KPRulerView::checkFit()
     QTimer::singleShot(0, this, [this]() {
         m_fitRequestPending = false;
         if (m_calendar && drawsContinuous() && m_calendar->frameWidth() < float(width()) - 0.5f)
-            Q_EMIT switchDisplayRequested(0);
+            Q_EMIT switchDisplayRequested(DisplayPeriod::All);
     });
 }
 
@@ -360,21 +360,21 @@ KPRulerScene KPRulerView::scene(const QRectF &area)
                 ctx.alertDays.insert(dayKey(alert->alertDate()));
         }
     }
-    if (m_viewPerDays && (m_viewMode < OneDay || m_viewMode > OneYear)) {
+    if (m_viewPerDays && m_viewMode == RulerMode::Continuous) {
         sceneDay(scene, m_dateToDisplay, ctx);
         return scene;
     }
     switch (m_viewMode) {
-    case OneDay:
+    case RulerMode::OneDay:
         sceneDay(scene, m_dateToDisplay, ctx);
         break;
-    case OneWeek:
+    case RulerMode::OneWeek:
         sceneWeek(scene, ctx);
         break;
-    case OneMonth:
+    case RulerMode::OneMonth:
         sceneMonth(scene, ctx);
         break;
-    case OneYear:
+    case RulerMode::OneYear:
         sceneYear(scene, ctx);
         break;
     default:
@@ -715,7 +715,8 @@ void KPRulerView::paint(QPainter *painter, const QRectF &area)
 {
     const KPRulerScene items = scene(area);
     const bool offscreen =
-        m_printing && (m_viewMode == OneWeek || m_viewMode == OneMonth || m_viewMode == OneYear);
+        m_printing && (m_viewMode == RulerMode::OneWeek || m_viewMode == RulerMode::OneMonth ||
+                       m_viewMode == RulerMode::OneYear);
     if (offscreen) {
         const int w = std::max(1, int(std::ceil(m_calendar ? m_calendar->frameWidth() : width())));
         QImage image(w, std::max(1, height()), QImage::Format_ARGB32_Premultiplied);

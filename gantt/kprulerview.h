@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gantt/kpviewmodes.h"
 #include "platform/calendardate.h"
 
 #include <QColor>
@@ -55,15 +56,6 @@ class KPRulerView : public QWidget
     Q_OBJECT
 
 public:
-    enum ViewMode
-    {
-        Continuous = 0,
-        OneDay = 1,
-        OneWeek = 2,
-        OneMonth = 3,
-        OneYear = 4
-    };
-
     // The calendar and preferences must outlive the ruler.
     KPRulerView(KPCalendar *calendar, Preferences *prefs, QWidget *parent = nullptr);
     ~KPRulerView() override;
@@ -73,8 +65,8 @@ public:
     void setProject(KPProject *project);
     KPProject *project() const;
 
-    int viewMode() const { return m_viewMode; }
-    void setViewMode(int mode);
+    RulerMode viewMode() const { return m_viewMode; }
+    void setViewMode(RulerMode mode);
     // Display by day: the continuous mode shows the one-day header.
     bool viewPerDays() const { return m_viewPerDays; }
     void setViewPerDays(bool on);
@@ -134,11 +126,11 @@ Q_SIGNALS:
     // The main window should switch to that display period (0 refits the
     // whole project when the chart became narrower than the visible area).
     // Always sent after the event that caused it has returned.
-    void switchDisplayRequested(int period);
+    void switchDisplayRequested(DisplayPeriod period);
     // A click on a day with an alert: the main window shows that day.
     void alertDayClicked(const CalendarDate &date);
     // setViewMode changed the mode.
-    void viewModeChanged(int mode);
+    void viewModeChanged(RulerMode mode);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -162,7 +154,7 @@ private:
     KPCalendar *m_calendar = nullptr;
     Preferences *m_prefs = nullptr;
     QPointer<KPProject> m_project;
-    int m_viewMode = Continuous;
+    RulerMode m_viewMode = RulerMode::Continuous;
     bool m_viewPerDays = false;
     CalendarDate m_dateToDisplay;
     bool m_printing = false;

@@ -53,6 +53,8 @@ QMenu *KPTaskMenus::linkMenu(const KPDependencyPtr &dependency, const QVariantLi
         if (remove)
             remove();
     });
+    // The styles start at the third item, whatever the menu had before.
+    menu->addSeparator();
     auto *group = new QActionGroup(menu);
     group->setExclusive(true);
     const int current = dependency ? dependency->style() : 0;
@@ -64,7 +66,7 @@ QMenu *KPTaskMenus::linkMenu(const KPDependencyPtr &dependency, const QVariantLi
         group->addAction(action);
         return action;
     };
-    QAction *defaultStyle = addStyle(trMenu("Default Style"), 0);
+    QAction *defaultStyle = addStyle(trMenu("Default"), 0);
     bool found = false;
     for (const QVariant &entry : linkStyles) {
         const QVariantMap style = entry.toMap();

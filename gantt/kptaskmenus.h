@@ -18,9 +18,10 @@ public:
     // "Rename", "Locked" (checked when locked), then "Delete".
     static QMenu *taskMenu(const KPTaskPtr &task, const std::function<void()> &rename,
                            const std::function<void()> &remove, QWidget *parent = nullptr);
-    // "Delete Link", "Default Style", then one entry per link style of the
-    // list (the "Name" of each, by "id"), the link's own style checked;
-    // choosing one sets the link's style.
+    // "Delete Link", a separator, "Default" (id 0), then one entry per link
+    // style of the list (the "Name" of each, by "id"), the link's own style
+    // checked; choosing one sets the link's style. Each style item carries
+    // its id as its data.
     static QMenu *linkMenu(const KPDependencyPtr &dependency, const QVariantList &linkStyles,
                            const std::function<void()> &remove, QWidget *parent = nullptr);
 };

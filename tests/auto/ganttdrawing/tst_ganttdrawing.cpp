@@ -190,7 +190,7 @@ void tst_GanttDrawing::squareCornersAtFourPointsPerDay()
     QVERIFY(same(image.pixelColor(int(bar.x + bar.width / 2), int(bar.y + 3)), kYellow));
     // The chart without resources always rounds.
     if (square) {
-        chart.view.setDrawingMode(KPGanttLayout::WithoutRessources);
+        chart.view.setDrawingMode(DrawingMode::WithoutRessources);
         chart.view.setRows(f.taskRows());
         chart.view.ensureLayout();
         QImage second(400, 80, QImage::Format_ARGB32);

@@ -145,6 +145,8 @@ private Q_SLOTS:
     void shiftClickTexts();
     void createTaskByDragging();
     void arrowKeys();
+    void selectionStaysWithItsProject_data();
+    void selectionStaysWithItsProject();
     void renameInPlace();
     void onePerGesture();
     void moveSeveral();
@@ -418,6 +420,13 @@ void TestGanttEditing::createTaskByDragging()
     QCOMPARE(task->taskRessources(), KPRessourceList{chart.people.at(0)});
     QCOMPARE(modified.count(), 1);
 
+    // Below the last row there is no row to put a task on.
+    const float below = chart.view->totalHeight() + 15.0f;
+    QVERIFY(below < chart.view->height());
+    const QPoint underRows(int(chart.calendar->positionForDate(day(3, 27)) + 10), int(below));
+    chart.drag(underRows, {underRows + QPoint(40, 0), underRows + QPoint(70, 0)});
+    QCOMPARE(chart.project->projectTasks().size(), 1);
+
     // Not in a locked project.
     chart.project->setLocked(true);
     const QPoint elsewhere(int(chart.calendar->positionForDate(day(3, 28)) + 10), chart.rowY(2));
@@ -464,6 +473,69 @@ void TestGanttEditing::arrowKeys()
     QTest::keyRelease(chart.view.get(), Qt::Key_Space);
     QVERIFY(!chart.editing->spaceBarDown());
     QCOMPARE(chart.view->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestGanttEditing::selectionStaysWithItsProject_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another project shown") << "switch";
+    QTest::newRow("project closed") << "close";
+    QTest::newRow("same project shown anew") << "replace";
+}
+
+void TestGanttEditing::selectionStaysWithItsProject()
+{
+    QFETCH(QString, change);
+    Chart chart;
+    auto a = chart.addTask(QStringLiteral("A"), day(3, 20), 2, 0);
+    auto b = chart.addTask(QStringLiteral("B"), day(3, 26), 2, 1);
+    QTest::mouseClick(chart.view.get(), Qt::LeftButton, Qt::ShiftModifier, chart.centre(a));
+    QTest::mouseClick(chart.view.get(), Qt::LeftButton, Qt::ShiftModifier, chart.centre(b));
+    QCOMPARE(chart.editing->selectedTasks(), (KPTaskList{a, b}));
+
+    // A second project on the same rows.
+    KPProjectServices services;
+    services.scheduler = std::make_shared<KPDependencyScheduler>(chart.calendar.get());
+    KPProject other(QStringLiteral("Other"), services);
+    other.setBeginDate(day(3, 1));
+    other.setEndDate(day(4, 30));
+    other.ressources().rootChilds().append(chart.group);
+    auto c = KPTask::create(QStringLiteral("C"));
+    c->addRessource(chart.people.at(2), 1);
+    other.addTaskToProject(c);
+    c->storeBeginDate(day(3, 20));
+    c->setDuration(1);
+    c->storeEndDate(chart.calendar->endDateWithBeginDate(day(3, 20), 1));
+    other.projectHasBeenSaved();
+
+    KPProject *shown = change == u"switch"    ? &other
+                       : change == u"replace" ? chart.project.get()
+                                              : nullptr;
+    chart.view->setProject(shown);
+    QVERIFY(chart.editing->selectedTasks().isEmpty());
+    QVERIFY(!a->isSelected() && !b->isSelected());
+    if (!shown)
+        return;
+
+    QSignalSpy modifiedShown(shown, &KPProject::projectModified);
+    QSignalSpy modifiedFirst(chart.project.get(), &KPProject::projectModified);
+    const KPTaskPtr mine = shown == &other ? c : a;
+    chart.view->ensureLayout();
+    QTest::mouseClick(chart.view.get(), Qt::LeftButton, Qt::ShiftModifier, chart.centre(mine));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(chart.view.get(), Qt::Key_Right);
+    // Only the task of the project shown moved, and that project knows it.
+    QCOMPARE(mine->taskBeginDate(), day(3, 25));
+    QCOMPARE(modifiedShown.count(), 5);
+    QVERIFY(shown->mustBeSaved());
+    if (shown == &other) {
+        QCOMPARE(a->taskBeginDate(), day(3, 20));
+        QCOMPARE(b->taskBeginDate(), day(3, 26));
+        QCOMPARE(modifiedFirst.count(), 0);
+    } else {
+        QCOMPARE(b->taskBeginDate(), day(3, 26));
+    }
+    chart.view->setProject(chart.project.get());
 }
 
 void TestGanttEditing::renameInPlace()
@@ -572,13 +644,18 @@ void TestGanttEditing::contextMenus()
     QVERIFY(link->isSelected());
     std::unique_ptr<QMenu> menu(chart.editing->menuForSelectedObject());
     QVERIFY(menu);
+    // "Delete Link", a separator, "Default" third (id 0), then the styles.
     const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), 4);
-    QCOMPARE(actions.at(2)->text(), QStringLiteral("Red"));
+    QCOMPARE(actions.size(), 5);
+    QVERIFY(actions.at(1)->isSeparator());
+    QCOMPARE(actions.at(2)->text(), QStringLiteral("Default"));
+    QCOMPARE(actions.at(2)->data().toInt(), 0);
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("Red"));
     QVERIFY(!actions.at(2)->isChecked());
-    QVERIFY(actions.at(3)->isChecked());
+    QVERIFY(!actions.at(3)->isChecked());
+    QVERIFY(actions.at(4)->isChecked());
     QSignalSpy modified(chart.project.get(), &KPProject::projectModified);
-    actions.at(2)->trigger();
+    actions.at(3)->trigger();
     QCOMPARE(link->style(), 7);
     QCOMPARE(modified.count(), 1);
 

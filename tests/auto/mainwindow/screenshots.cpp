@@ -38,14 +38,17 @@ int main(int argc, char *argv[])
 
     struct Shot
     {
-        int mode;
-        int period;
+        View mode;
+        DisplayPeriod period;
         const char *name;
     };
     const Shot shots[] = {
-        {0, 0, "gantt-resources-all"},  {0, 2, "gantt-resources-month"},
-        {0, 3, "gantt-resources-week"}, {1, 0, "gantt-tasks-all"},
-        {1, 2, "gantt-tasks-month"},    {1, 3, "gantt-tasks-week"},
+        {View::GanttWithRessources, DisplayPeriod::All, "gantt-resources-all"},
+        {View::GanttWithRessources, DisplayPeriod::Month, "gantt-resources-month"},
+        {View::GanttWithRessources, DisplayPeriod::Week, "gantt-resources-week"},
+        {View::GanttWithoutRessources, DisplayPeriod::All, "gantt-tasks-all"},
+        {View::GanttWithoutRessources, DisplayPeriod::Month, "gantt-tasks-month"},
+        {View::GanttWithoutRessources, DisplayPeriod::Week, "gantt-tasks-week"},
     };
     int failures = 0;
     for (const Shot &shot : shots) {

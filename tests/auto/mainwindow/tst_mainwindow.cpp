@@ -114,7 +114,7 @@ private:
             auto c =
                 std::make_unique<KPController>(std::make_unique<Preferences>(prefsPath()), env);
             // No modal question may stop a test.
-            c->saveQuestion = [](const QString &, bool) { return 1; };
+            c->fileCommands()->saveQuestion = [](const QString &, bool) { return 1; };
             c->quitAnywayQuestion = [](const QString &) { return true; };
             c->start();
             c->closeFirstTimeWindow();
@@ -152,10 +152,10 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("Keplan Project"));
         QVERIFY(!c->openedProject());
         QCOMPARE(w->currentViewFrame()->currentIndex(), int(KPMainWindow::GanttSplitView));
-        for (int i = 0; i < 5; ++i) {
-            QVERIFY(!w->viewModeButton(i)->isEnabled());
-            QVERIFY(!w->periodButton(i)->isEnabled());
-        }
+        for (const View view : kAllViews)
+            QVERIFY(!w->viewModeButton(view)->isEnabled());
+        for (const DisplayPeriod period : kAllPeriods)
+            QVERIFY(!w->periodButton(period)->isEnabled());
         QVERIFY(!w->leftButton()->isEnabled() && !w->rightButton()->isEnabled());
         QVERIFY(!w->scaleView()->isEnabled());
         QCOMPARE(w->projectRessources()->numberOfRows(), 0);
@@ -185,8 +185,8 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("Keplan Project :: Website Relaunch"));
         QCOMPARE(w->projectList()->rowCount(), 1);
         QCOMPARE(c->projectPathsList(), QStringList{path});
-        for (int i = 0; i < 5; ++i)
-            QVERIFY(w->viewModeButton(i)->isEnabled());
+        for (const View view : kAllViews)
+            QVERIFY(w->viewModeButton(view)->isEnabled());
 
         // The root, two groups and six resources, as tall as the chart's rows.
         KPRowResizableOutlineView *outline = w->projectRessources();
@@ -209,10 +209,10 @@ private Q_SLOTS:
         QWidget *chartArea = w->ganttView()->viewport();
         QCOMPARE(rowsArea->mapTo(w, QPoint(0, 0)).y(), chartArea->mapTo(w, QPoint(0, 0)).y());
         QCOMPARE(rowsArea->height(), chartArea->height());
-        c->switchDisplay(3); // no horizontal scrolling in the week
+        c->switchDisplay(DisplayPeriod::Week); // no horizontal scrolling in the week
         QCoreApplication::processEvents();
         QCOMPARE(rowsArea->height(), chartArea->height());
-        c->switchDisplay(0);
+        c->switchDisplay(DisplayPeriod::All);
 
         // The same path again only shows it.
         QCOMPARE(c->openFile(path), p);
@@ -231,13 +231,13 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("not a project");
         }
-        c->openPanel = [&] { return QStringList{garbage, path}; };
+        c->fileCommands()->openPanel = [&] { return QStringList{garbage, path}; };
         window(*c)->menuItem(KPMenuTag::Open)->trigger();
         // The unreadable file is skipped; the project is shown.
         QCOMPARE(c->projectsList().size(), 1);
         QCOMPARE(c->openedProject()->saveName(), path);
         // File > Open opens a file that is already open once more.
-        c->openPanel = [&] { return QStringList{path}; };
+        c->fileCommands()->openPanel = [&] { return QStringList{path}; };
         c->open();
         QCOMPARE(c->projectsList().size(), 2);
         QCOMPARE(c->openedProject(), c->projectsList().last());
@@ -246,7 +246,7 @@ private Q_SLOTS:
         Q_EMIT window(*c)->projectList()->projectSelected(0);
         QCOMPARE(c->openedProject(), c->projectsList().first());
         // Nothing chosen: nothing changes.
-        c->openPanel = [] { return QStringList(); };
+        c->fileCommands()->openPanel = [] { return QStringList(); };
         c->open();
         QCOMPARE(c->projectsList().size(), 2);
     }
@@ -281,28 +281,31 @@ private Q_SLOTS:
 
     void switchesViewModes_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<View>("mode");
         QTest::addColumn<int>("frame");
-        QTest::addColumn<int>("drawing");
+        QTest::addColumn<DrawingMode>("drawing");
         QTest::addColumn<bool>("tasksListed");
         QTest::addColumn<bool>("inspector");
         QTest::addColumn<bool>("ganttOptionItem");
         QTest::newRow("with resources")
-            << 0 << int(KPMainWindow::GanttSplitView) << 0 << false << true << false;
+            << View::GanttWithRessources << int(KPMainWindow::GanttSplitView)
+            << DrawingMode::ByRessource << false << true << false;
         QTest::newRow("without resources")
-            << 1 << int(KPMainWindow::GanttSplitView) << 1 << true << true << true;
-        QTest::newRow("report") << 2 << int(KPMainWindow::ReportView) << 0 << false << false
-                                << false;
-        QTest::newRow("pert") << 3 << int(KPMainWindow::PertView) << 0 << false << false << false;
-        QTest::newRow("resource load")
-            << 4 << int(KPMainWindow::GanttSplitView) << 2 << false << false << false;
+            << View::GanttWithoutRessources << int(KPMainWindow::GanttSplitView)
+            << DrawingMode::WithoutRessources << true << true << true;
+        QTest::newRow("report") << View::Report << int(KPMainWindow::ReportView)
+                                << DrawingMode::ByRessource << false << false << false;
+        QTest::newRow("pert") << View::Pert << int(KPMainWindow::PertView)
+                              << DrawingMode::ByRessource << false << false << false;
+        QTest::newRow("resource load") << View::RessourceLoad << int(KPMainWindow::GanttSplitView)
+                                       << DrawingMode::RessourceLoad << false << false << false;
     }
 
     void switchesViewModes()
     {
-        QFETCH(int, mode);
+        QFETCH(View, mode);
         QFETCH(int, frame);
-        QFETCH(int, drawing);
+        QFETCH(DrawingMode, drawing);
         QFETCH(bool, tasksListed);
         QFETCH(bool, inspector);
         QFETCH(bool, ganttOptionItem);
@@ -326,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(c->projectView()->drawingMode(), drawing);
         QCOMPARE(w->currentViewFrame()->currentIndex(), frame);
         QVERIFY(w->viewModeButton(mode)->isChecked());
-        for (int other = 0; other < 5; ++other)
+        for (const View other : kAllViews)
             QCOMPARE(w->viewModeButton(other)->isChecked(), other == mode);
         QVERIFY(!w->viewDescription()->text().isEmpty());
         QCOMPARE(w->inspectorPane()->isVisibleTo(w), inspector);
@@ -340,31 +343,31 @@ private Q_SLOTS:
         w->validateCommands();
         QCOMPARE(w->menuItem(KPMenuTag::GanttDisplayOption)->isEnabled(), ganttOptionItem);
         QCOMPARE(w->ganttDisplayOptionButton()->isEnabled(), ganttOptionItem);
-        QCOMPARE(w->periodButton(4)->isEnabled(), mode != 4);
-        QCOMPARE(w->ressourceLoadPlaceholder()->isVisibleTo(w), mode == 4);
+        QCOMPARE(w->periodButton(DisplayPeriod::Day)->isEnabled(), mode != View::RessourceLoad);
+        QCOMPARE(w->ressourceLoadPlaceholder()->isVisibleTo(w), mode == View::RessourceLoad);
 
         // Back to the chart with resources: every row expanded again.
-        c->switchToView(0);
+        c->switchToView(View::GanttWithRessources);
         QCOMPARE(outline->numberOfRows(), 4);
     }
 
     void switchesPeriods_data()
     {
-        QTest::addColumn<int>("period");
-        QTest::addColumn<int>("rulerMode");
+        QTest::addColumn<DisplayPeriod>("period");
+        QTest::addColumn<RulerMode>("rulerMode");
         QTest::addColumn<bool>("scrolls");
         QTest::addColumn<bool>("navigation");
-        QTest::newRow("all") << 0 << 0 << true << false;
-        QTest::newRow("year") << 1 << 4 << false << true;
-        QTest::newRow("month") << 2 << 3 << false << true;
-        QTest::newRow("week") << 3 << 2 << false << true;
-        QTest::newRow("day") << 4 << 1 << false << true;
+        QTest::newRow("all") << DisplayPeriod::All << RulerMode::Continuous << true << false;
+        QTest::newRow("year") << DisplayPeriod::Year << RulerMode::OneYear << false << true;
+        QTest::newRow("month") << DisplayPeriod::Month << RulerMode::OneMonth << false << true;
+        QTest::newRow("week") << DisplayPeriod::Week << RulerMode::OneWeek << false << true;
+        QTest::newRow("day") << DisplayPeriod::Day << RulerMode::OneDay << false << true;
     }
 
     void switchesPeriods()
     {
-        QFETCH(int, period);
-        QFETCH(int, rulerMode);
+        QFETCH(DisplayPeriod, period);
+        QFETCH(RulerMode, rulerMode);
         QFETCH(bool, scrolls);
         QFETCH(bool, navigation);
         Account account;
@@ -377,23 +380,23 @@ private Q_SLOTS:
         QCOMPARE(c->displayPeriod(), period);
         QCOMPARE(w->rulerView()->viewMode(), rulerMode);
         QCOMPARE(c->projectView()->canScroll(), scrolls);
-        QCOMPARE(c->projectView()->isDisplayedByDay(), period == 4);
+        QCOMPARE(c->projectView()->isDisplayedByDay(), period == DisplayPeriod::Day);
         QCOMPARE(w->leftButton()->isEnabled(), navigation);
         QCOMPARE(w->rightButton()->isEnabled(), navigation);
-        QCOMPARE(w->scaleSlider()->isEnabled(), period == 0);
-        QCOMPARE(w->scaleView()->isEnabled(), period == 0);
-        for (int p = 0; p < 5; ++p) {
+        QCOMPARE(w->scaleSlider()->isEnabled(), period == DisplayPeriod::All);
+        QCOMPARE(w->scaleView()->isEnabled(), period == DisplayPeriod::All);
+        for (const DisplayPeriod p : kAllPeriods) {
             QCOMPARE(w->periodButton(p)->isChecked(), p == period);
-            QCOMPARE(w->menuItem(KPMenuTag::PeriodBase + p)->isChecked(), p == period);
+            QCOMPARE(w->menuItem(KPMenuTag::tagForPeriod(p))->isChecked(), p == period);
         }
         // The menu's items carry the period in their tag.
         c->switchDisplayperiodFromMenu(KPMenuTag::PeriodBase);
-        QCOMPARE(c->displayPeriod(), 0);
+        QCOMPARE(c->displayPeriod(), DisplayPeriod::All);
         // A project shown later keeps the period.
         c->switchDisplay(period);
         c->addProject(project(QStringLiteral("Second"), day(2025, 3, 3), day(2025, 4, 4), {}));
         QCOMPARE(c->displayPeriod(), period);
-        QCOMPARE(c->currentViewModeSelected(), 0);
+        QCOMPARE(c->currentViewModeSelected(), View::GanttWithRessources);
     }
 
     void allPeriodScale_data()
@@ -415,7 +418,7 @@ private Q_SLOTS:
         QFETCH(float, width);
         QFETCH(qint64, days);
         QFETCH(float, scale);
-        QCOMPARE(KPController::allPeriodScaleFor(width, days), scale);
+        QCOMPARE(KPTimeNavigator::allPeriodScaleFor(width, days), scale);
     }
 
     void scaleNeverDividesByZero_data()
@@ -436,7 +439,7 @@ private Q_SLOTS:
         p->setEndDate(day(2025, 3, lastDay));
         p->projectHasBeenSaved();
         c->addProject(p);
-        c->switchDisplay(0);
+        c->switchDisplay(DisplayPeriod::All);
         const float ppd = c->rulerScale();
         QVERIFY(std::isfinite(ppd));
         QVERIFY(ppd >= 2.0f);
@@ -449,7 +452,7 @@ private Q_SLOTS:
         account.skipFirstLaunch();
         auto c = account.started();
         c->addProject(project(QStringLiteral("Long"), day(2024, 1, 1), day(2026, 12, 31), {}));
-        c->switchDisplay(0);
+        c->switchDisplay(DisplayPeriod::All);
         c->changeScaleSlider(149);
         QCOMPARE(c->rulerScale(), 149.0f);
         c->increaseScale();
@@ -471,7 +474,7 @@ private Q_SLOTS:
         account.skipFirstLaunch();
         auto c = account.started();
         c->addProject(project(QStringLiteral("Long"), day(2024, 1, 1), day(2026, 12, 31), {}));
-        c->switchDisplay(0);
+        c->switchDisplay(DisplayPeriod::All);
         KPScaleView *gauge = window(*c)->scaleView();
         QVERIFY(gauge->isEnabled());
         // Held down, zoom-in repeats up to the largest scale.
@@ -492,7 +495,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!gauge->sliderIsDisplayed());
 
         // Other periods disable it; a disabled gauge ignores clicks.
-        c->switchDisplay(2);
+        c->switchDisplay(DisplayPeriod::Month);
         QVERIFY(!gauge->isEnabled());
         const float before = c->rulerScale();
         gauge->zoomIn();
@@ -513,7 +516,7 @@ private Q_SLOTS:
             task(QStringLiteral("Work"), day(2025, 3, 3), day(2025, 3, 21), {people[0]}));
         p->projectHasBeenSaved();
         c->addProject(p);
-        c->switchDisplay(3);
+        c->switchDisplay(DisplayPeriod::Week);
         c->goToDate(day(2025, 3, 3));
         for (int i = 0; i < 10; ++i)
             c->goRight();
@@ -531,11 +534,11 @@ private Q_SLOTS:
         account.skipFirstLaunch();
         auto c = account.started();
         c->addProject(project(QStringLiteral("Load"), day(2025, 3, 3), day(2025, 3, 28), {}));
-        c->switchDisplay(4);
-        QCOMPARE(c->displayPeriod(), 4);
-        c->switchToView(4);
-        QCOMPARE(c->displayPeriod(), 0);
-        QVERIFY(!window(*c)->periodButton(4)->isEnabled());
+        c->switchDisplay(DisplayPeriod::Day);
+        QCOMPARE(c->displayPeriod(), DisplayPeriod::Day);
+        c->switchToView(View::RessourceLoad);
+        QCOMPARE(c->displayPeriod(), DisplayPeriod::All);
+        QVERIFY(!window(*c)->periodButton(DisplayPeriod::Day)->isEnabled());
         QVERIFY(!window(*c)->showAllTaskButton()->isEnabled());
         QVERIFY(!window(*c)->inspectorPane()->isVisibleTo(window(*c)));
     }
@@ -555,8 +558,8 @@ private Q_SLOTS:
         c->close();
         QVERIFY(!c->openedProject());
         QCOMPARE(window(*c)->windowTitle(), QStringLiteral("Keplan Project"));
-        for (int i = 0; i < 5; ++i)
-            QVERIFY(!window(*c)->viewModeButton(i)->isEnabled());
+        for (const View view : kAllViews)
+            QVERIFY(!window(*c)->viewModeButton(view)->isEnabled());
     }
 
     void closingAModifiedProjectAsks()
@@ -569,7 +572,7 @@ private Q_SLOTS:
         p->setComment(QStringLiteral("changed"));
         QVERIFY(p->mustBeSaved());
         int asked = 0;
-        c->saveQuestion = [&](const QString &name, bool cancellable) {
+        c->fileCommands()->saveQuestion = [&](const QString &name, bool cancellable) {
             ++asked;
             [&] {
                 QCOMPARE(name, QStringLiteral("Edited"));
@@ -581,7 +584,7 @@ private Q_SLOTS:
         QCOMPARE(c->closeAll(), 1);
         QCOMPARE(asked, 1);
         QCOMPARE(c->projectsList().size(), 1);
-        c->saveQuestion = [](const QString &, bool) { return 1; };
+        c->fileCommands()->saveQuestion = [](const QString &, bool) { return 1; };
         QCOMPARE(c->closeAll(), 0);
         QVERIFY(c->projectsList().isEmpty());
     }
@@ -620,11 +623,11 @@ private Q_SLOTS:
         c->switchProject(0);
         QVERIFY(c->isGlobalProjectDisplayed());
         KPMainWindow *w = window(*c);
-        QVERIFY(w->viewModeButton(0)->isEnabled());
-        QVERIFY(!w->viewModeButton(1)->isEnabled());
-        QVERIFY(!w->viewModeButton(2)->isEnabled());
-        QVERIFY(!w->viewModeButton(3)->isEnabled());
-        QVERIFY(w->viewModeButton(4)->isEnabled());
+        QVERIFY(w->viewModeButton(View::GanttWithRessources)->isEnabled());
+        QVERIFY(!w->viewModeButton(View::GanttWithoutRessources)->isEnabled());
+        QVERIFY(!w->viewModeButton(View::Report)->isEnabled());
+        QVERIFY(!w->viewModeButton(View::Pert)->isEnabled());
+        QVERIFY(w->viewModeButton(View::RessourceLoad)->isEnabled());
         QVERIFY(!c->validateMenuItem(KPMenuTag::Close));
         QVERIFY(!c->validateMenuItem(KPMenuTag::NewTask));
         // Both projects under one root, two levels open: All, One, its group,
@@ -672,10 +675,10 @@ private Q_SLOTS:
         outline->selectRow(1); // the group
         QVERIFY(c->validateMenuItem(14));
 
-        c->switchToView(1);
+        c->switchToView(View::GanttWithoutRessources);
         QVERIFY(c->validateMenuItem(23));
         QVERIFY(!c->validateToolbarItem(QStringLiteral("AddGroup")));
-        c->switchToView(3);
+        c->switchToView(View::Pert);
         QVERIFY(!c->validateMenuItem(15));
 
         p->setLocked(true);
@@ -683,6 +686,64 @@ private Q_SLOTS:
         QVERIFY(!c->validateMenuItem(1));
         QVERIFY(!c->validateToolbarItem(QStringLiteral("AddDaily")));
         QVERIFY(c->validateToolbarItem(QStringLiteral("Print")));
+    }
+
+    void oneSelectionForBothPanes()
+    {
+        Account account;
+        account.skipFirstLaunch();
+        auto c = account.started();
+        KPRessourceList people;
+        KPProject *p = project(QStringLiteral("Panes"), day(2025, 3, 3), day(2025, 3, 28),
+                               {QStringLiteral("Ann"), QStringLiteral("Bob")}, &people);
+        KPTaskPtr t = task(QStringLiteral("Plan"), day(2025, 3, 4), day(2025, 3, 7), {people[0]});
+        p->addTaskToProject(t);
+        p->projectHasBeenSaved();
+        c->addProject(p);
+        KPMainWindow *w = window(*c);
+        KPRowResizableOutlineView *outline = w->projectRessources();
+        KPProjectView *chart = c->projectView();
+        chart->ensureLayout();
+        const std::optional<KPRect> bar = chart->ganttLayout().rectFor(t.get(), people[0].get());
+        QVERIFY(bar);
+        const QPoint onBar = QPointF(bar->x + bar->width / 2, bar->y + bar->height / 2).toPoint();
+        const QPoint empty(onBar.x(), int(chart->totalHeight()) + 10);
+
+        for (const QPoint &click : {onBar, empty}) {
+            outline->selectRow(outline->rowForRecord(people[1].get()));
+            QVERIFY(c->validateMenuItem(KPMenuTag::DeleteRessource));
+            QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, click);
+            QCOMPARE(outline->selectedRow(), -1);
+            QCOMPARE(chart->selectedRow(), -1);
+            QVERIFY(!c->validateMenuItem(KPMenuTag::DeleteRessource));
+        }
+    }
+
+    void selectionPanelShowsBesideEachClick()
+    {
+        Account account;
+        account.skipFirstLaunch();
+        auto c = account.started();
+        window(*c)->menuItem(KPMenuTag::SelectionInfo)->setChecked(true);
+        c->displaySelectionInfoPanelAt(QStringLiteral("one"), QPoint(100, 120));
+        auto *panel = window(*c)->findChild<QLabel *>(QStringLiteral("selectionInfoPanel"));
+        QVERIFY(panel);
+        QVERIFY(panel->isVisible());
+        const QPoint first = panel->pos();
+        c->hideSelectionInfoPanel();
+        QVERIFY(!panel->isVisible());
+        c->displaySelectionInfoPanelAt(QStringLiteral("two"), QPoint(400, 300));
+        QCOMPARE(panel->text(), QStringLiteral("two"));
+        QCOMPARE(panel->pos() - first, QPoint(300, 180));
+        QCoreApplication::processEvents();
+        QVERIFY(c->selectionInfoFrame().isNull());
+
+        // Once the user puts it somewhere, it stays there.
+        panel->move(30, 40);
+        QTRY_COMPARE(c->selectionInfoFrame().topLeft(), QPointF(30, 40));
+        c->hideSelectionInfoPanel();
+        c->displaySelectionInfoPanelAt(QStringLiteral("three"), QPoint(600, 500));
+        QCOMPARE(panel->pos(), QPoint(30, 40));
     }
 
     void displayOptions()
@@ -708,7 +769,7 @@ private Q_SLOTS:
         QCOMPARE(w->menuItem(KPMenuTag::Divider)->text(),
                  divider ? QStringLiteral("Display divider") : QStringLiteral("Hide divider"));
 
-        c->switchToView(1);
+        c->switchToView(View::GanttWithoutRessources);
         QVERIFY(!c->ganttDisplayOption());
         c->switchGanttDisplayOption();
         QVERIFY(c->projectView()->displayRessourcesDetails());
@@ -862,16 +923,18 @@ private Q_SLOTS:
         delete p;
 
         int wrong = 0;
-        c->wrongPasswordAlert = [&] { ++wrong; };
-        c->passwordPrompt = [](const QString &) {
+        c->fileCommands()->wrongPasswordAlert = [&] { ++wrong; };
+        c->fileCommands()->passwordPrompt = [](const QString &) {
             return std::optional<QString>(QStringLiteral("nope"));
         };
         QVERIFY(!c->openFile(path));
         QCOMPARE(wrong, 1);
-        c->passwordPrompt = [](const QString &) { return std::optional<QString>(); };
+        c->fileCommands()->passwordPrompt = [](const QString &) {
+            return std::optional<QString>();
+        };
         QVERIFY(!c->openFile(path));
         QCOMPARE(wrong, 1);
-        c->passwordPrompt = [](const QString &name) {
+        c->fileCommands()->passwordPrompt = [](const QString &name) {
             return name == u"Secret" ? std::optional<QString>(QStringLiteral("s3cret"))
                                      : std::optional<QString>();
         };

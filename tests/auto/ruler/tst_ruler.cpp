@@ -248,7 +248,7 @@ void tst_Ruler::oneDayHeader()
     QFETCH(qreal, box);
     QCOMPARE(qreal(KPRulerView::dayHeaderBoxWidth(float(width))), box);
     ruler->resize(width, kHeight);
-    ruler->setViewMode(KPRulerView::OneDay);
+    ruler->setViewMode(RulerMode::OneDay);
     ruler->setDayToDisplay(date(2007, 1, 8, 10));
     const KPRulerScene scene = wholeScene();
     bool boxFound = false;
@@ -283,7 +283,7 @@ void tst_Ruler::yearRuler()
     QFETCH(QString, september);
     ruler->resize(width, kHeight);
     ruler->setDateOrigin(date(year, 6, 15));
-    ruler->setViewMode(KPRulerView::OneYear);
+    ruler->setViewMode(RulerMode::OneYear);
     QCOMPARE(f->calendar->pixelsPerDay(), float(width) / days);
     QCOMPARE(f->calendar->rulerViewBeginDate(), date(year, 1, 1));
     const KPRulerScene scene = wholeScene();
@@ -298,7 +298,7 @@ void tst_Ruler::weekRuler()
     ruler->resize(700, kHeight);
     // Wednesday 14 March 2007, Sunday weeks.
     ruler->setDateOrigin(date(2007, 3, 14, 9));
-    ruler->setViewMode(KPRulerView::OneWeek);
+    ruler->setViewMode(RulerMode::OneWeek);
     QCOMPARE(f->calendar->pixelsPerDay(), 100.0f);
     QCOMPARE(f->calendar->rulerViewBeginDate(), date(2007, 3, 11));
     QVERIFY(textNamed(wholeScene(), QStringLiteral("Week 11")));
@@ -317,7 +317,7 @@ void tst_Ruler::monthRuler()
 {
     ruler->resize(660, kHeight);
     ruler->setDateOrigin(date(2007, 3, 14));
-    ruler->setViewMode(KPRulerView::OneMonth);
+    ruler->setViewMode(RulerMode::OneMonth);
     // 31 days and one on each side.
     QCOMPARE(f->calendar->pixelsPerDay(), 20.0f);
     QCOMPARE(f->calendar->rulerViewBeginDate(), date(2007, 2, 28));
@@ -342,7 +342,7 @@ void tst_Ruler::narrowRulerAsksToFitLater()
     ruler->render(&image);
     QCOMPARE(spy.count(), 0);
     QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(spy.first().first().toInt(), 0);
+    QCOMPARE(spy.first().first().value<DisplayPeriod>(), DisplayPeriod::All);
     // Wide enough: nothing.
     f->calendar->setPixelsPerDay(100.0f);
     ruler->resize(901, kHeight);
@@ -355,9 +355,9 @@ void tst_Ruler::noScaleFromAnEmptyWidth()
     KPRulerView hidden(f->calendar.get(), f->prefs.get());
     hidden.resize(0, kHeight);
     f->setRange(date(2007, 3, 1), date(2007, 3, 10), 20.0f);
-    hidden.setViewMode(KPRulerView::OneWeek);
-    hidden.setViewMode(KPRulerView::OneMonth);
-    hidden.setViewMode(KPRulerView::OneYear);
+    hidden.setViewMode(RulerMode::OneWeek);
+    hidden.setViewMode(RulerMode::OneMonth);
+    hidden.setViewMode(RulerMode::OneYear);
     QCOMPARE(f->calendar->pixelsPerDay(), 20.0f);
     QVERIFY(hidden.scene(QRectF(0, 0, 10, kHeight)).size() >= 0);
 }
@@ -377,7 +377,7 @@ void tst_Ruler::dragScrollsInTheContinuousModeOnly()
     QCOMPARE(spy.count(), 1);
 
     ruler->setDateOrigin(date(2007, 3, 14));
-    ruler->setViewMode(KPRulerView::OneWeek);
+    ruler->setViewMode(RulerMode::OneWeek);
     QTest::mousePress(ruler.get(), Qt::LeftButton, {}, QPoint(300, 5));
     QTest::mouseMove(ruler.get(), QPoint(200, 5));
     QTest::mouseRelease(ruler.get(), Qt::LeftButton, {}, QPoint(200, 5));
@@ -414,7 +414,7 @@ void tst_Ruler::paintsWithoutChangingTheRange()
 {
     ruler->resize(700, kHeight);
     ruler->setDateOrigin(date(2007, 3, 14));
-    ruler->setViewMode(KPRulerView::OneWeek);
+    ruler->setViewMode(RulerMode::OneWeek);
     QImage image(700, kHeight, QImage::Format_ARGB32);
     ruler->render(&image);
     // Something else moves the range; painting must not set it back.
