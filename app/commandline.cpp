@@ -7,9 +7,9 @@
 #include "model/kpproject.h"
 #include "model/kpprojectfile.h"
 #include "model/kpstartup.h"
+#include "platform/kpcurrencyformatter.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
-#include "scheduling/kpcurrencyformatter.h"
 #include "scheduling/kpscheduling.h"
 
 #include <QDir>
