@@ -1,6 +1,8 @@
 #include "publishing/agentoutputreader.h"
 #include "publishing/agentprocess.h"
 
+#include "testskip.h"
+
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -122,7 +124,7 @@ private Q_SLOTS:
     {
         const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
         if (sh.isEmpty())
-            QSKIP("no sh");
+            KP_SKIP_WITHOUT_TOOL("no sh");
         const QString script = QStringLiteral(
             "read pw; printf 'INFO : Connecting to host...\\nPROGRESS : ???\\nPROGRESS : 10'; "
             "sleep 0.3; printf '24.0/2048.0\\nINFO : pw=%s' \"$pw\"; sleep 0.3; "

@@ -5,6 +5,7 @@
 
 #include "../archivesamples/archivesamples.h"
 #include "testcorpus.h"
+#include "testskip.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ void tst_ArchiveFuzz::typedStreamCorpus()
 {
     const QDir dir(TestCorpus::path(QStringLiteral("typedstream")));
     if (!dir.exists())
-        QSKIP(TestCorpus::missingMessage(QStringLiteral("typedstream")).constData());
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("typedstream")));
     QList<QByteArray> small;
     QList<QByteArray> large; // fewer rounds, so that the sanitizer build stays quick
     for (const QString &name : dir.entryList(QDir::Files)) {

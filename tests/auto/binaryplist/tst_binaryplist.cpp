@@ -2,6 +2,8 @@
 #include "platform/binaryplistwriter.h"
 #include "platform/keyedunarchiver.h"
 
+#include "testskip.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -479,7 +481,7 @@ void tst_BinaryPlist::agreesWithPlistlib()
 {
     const QString python = QStringLiteral("/usr/bin/python3");
     if (!QFile::exists(python))
-        QSKIP("/usr/bin/python3 is not installed");
+        KP_SKIP_WITHOUT_TOOL("/usr/bin/python3 is not installed");
     // Integers of every width plistlib writes (16 bytes for 2^63 and up),
     // reals, dates, text beyond the BMP, UIDs, data, and nested containers,
     // with enough objects for two-byte references.
@@ -564,7 +566,7 @@ void tst_BinaryPlist::writerReadByPlistlib()
 {
     const QString python = QStringLiteral("/usr/bin/python3");
     if (!QFile::exists(python))
-        QSKIP("/usr/bin/python3 is not installed");
+        KP_SKIP_WITHOUT_TOOL("/usr/bin/python3 is not installed");
     QJsonArray ints;
     for (const char *i : {"0", "1", "255", "256", "65535", "65536", "4294967295", "4294967296",
                           "9223372036854775807", "-1", "-9223372036854775808"})

@@ -4,6 +4,7 @@
 #include "model/kpprojectfile.h"
 #include "platform/preferences.h"
 #include "testcorpus.h"
+#include "testskip.h"
 
 #include <QDir>
 #include <QFile>
@@ -371,7 +372,7 @@ void tst_CommandLine::convertsImportedFormats()
 {
     const QString mpx = TestCorpus::path(QStringLiteral("mpx/mpxj_sample.mpx"));
     if (!QFile::exists(mpx))
-        QSKIP(TestCorpus::missingMessage(QStringLiteral("mpx")).constData());
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mpx")));
     const Run r = run({QStringLiteral("--convert"), mpx, path(QStringLiteral("sample.kpp"))});
     QVERIFY2(r.status == 0, r.err.constData());
     const KPProjectFile::ReadResult read = KPProjectFile::read(path(QStringLiteral("sample.kpp")));

@@ -1,5 +1,7 @@
 #include "platform/fileservices.h"
 
+#include "testskip.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,7 +173,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(name));
             const uid_t other = ::getuid() == 0 ? 65534 : 0;
             if (::chown(QFile::encodeName(name).constData(), other, gid_t(-1)) != 0)
-                QSKIP("Cannot give a folder to another user here (needs root)");
+                KP_SKIP_WITHOUT_TOOL("Cannot give a folder to another user here (needs root)");
         }
         QString error;
         QVERIFY(!FileServices::privateTemporaryFolder(&error));

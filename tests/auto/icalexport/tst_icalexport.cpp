@@ -3,6 +3,8 @@
 #include "exchange/exportfile.h"
 #include "exchange/icalexport.h"
 
+#include "testskip.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -291,9 +293,9 @@ void tst_IcalExport::pythonIcalendarReadsIt()
 {
     const QString python = systemPython();
     if (python.isEmpty())
-        QSKIP("python3 is not installed");
+        KP_SKIP_WITHOUT_TOOL("python3 is not installed");
     if (run(python, {QStringLiteral("-c"), QStringLiteral("import icalendar")}).exitCode != 0)
-        QSKIP("python3-icalendar is not installed");
+        KP_SKIP_WITHOUT_TOOL("python3-icalendar is not installed");
 
     const std::unique_ptr<KPProject> project = hostileProject();
     const QString path = m_dir.filePath(QStringLiteral("hostile.ics"));
@@ -329,7 +331,7 @@ print(json.dumps({'errors': errors, 'events': events}))
 void tst_IcalExport::libicalReadsIt()
 {
 #ifndef KP_HAVE_LIBICAL
-    QSKIP("libical-dev is not installed");
+    KP_SKIP_WITHOUT_TOOL("libical-dev is not installed");
 #else
     const std::unique_ptr<KPProject> project = hostileProject();
     const QByteArray ics = KPIcalExport::calendar(project->projectTasks(), fixedOptions());

@@ -5,6 +5,7 @@
 #include "exchange/xmltree.h"
 #include "model/kpproject.h"
 #include "testcorpus.h"
+#include "testskip.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -133,7 +134,7 @@ private Q_SLOTS:
         const QList<QByteArray> files =
             corpusFiles(QStringLiteral("mspdi"), QStringLiteral("*.xml"));
         if (files.isEmpty())
-            QSKIP(TestCorpus::missingMessage(QStringLiteral("mspdi")).constData());
+            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mspdi")));
         QRandomGenerator random(20240308);
         KPImportContext context;
         context.services = KPProjectServices{};
@@ -169,7 +170,7 @@ private Q_SLOTS:
     {
         const QList<QByteArray> files = corpusFiles(QStringLiteral("mpx"), QStringLiteral("*.mpx"));
         if (files.isEmpty())
-            QSKIP(TestCorpus::missingMessage(QStringLiteral("mpx")).constData());
+            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mpx")));
         QRandomGenerator random(20240309);
         KPImportContext context;
         context.services = KPProjectServices{};

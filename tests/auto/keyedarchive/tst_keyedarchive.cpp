@@ -4,6 +4,8 @@
 
 #include "../archivesamples/archivesamples.h"
 
+#include "testskip.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -294,7 +296,7 @@ void tst_KeyedArchive::pythonReadsOurArchive()
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
-        QSKIP("python3 is not installed");
+        KP_SKIP_WITHOUT_TOOL("python3 is not installed");
     const ArchiveSamples::Project p = ArchiveSamples::project(true);
     const auto data = KeyedArchiver::archive(ArchiveValue(p.project));
     QVERIFY(data.ok());

@@ -6,6 +6,7 @@
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 #include "testcorpus.h"
+#include "testskip.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -274,7 +275,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         const QDir dir(corpusDir());
         if (!dir.exists())
-            QSKIP(TestCorpus::missingMessage(QStringLiteral("mpx")).constData());
+            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mpx")));
         for (const QString &name : dir.entryList({QStringLiteral("*.mpx")}, QDir::Files))
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
     }
@@ -285,7 +286,7 @@ private Q_SLOTS:
         QVERIFY2(file.ok(), qPrintable(file.ok() ? QString() : file.error().message));
         const QJsonObject expected = independentCounts().value(path).toObject();
         if (expected.isEmpty())
-            QSKIP("python3 is not available for the independent count.");
+            KP_SKIP_WITHOUT_TOOL("python3 is not available for the independent count.");
         const MpxDocument document = MpxDocument::fromFile(file.value());
         QCOMPARE(document.tasks.size(), expected.value(u"rawTasks").toInt());
         QCOMPARE(document.resourceNames.size(), expected.value(u"rawResources").toInt());
@@ -520,7 +521,7 @@ private Q_SLOTS:
         QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
         const QJsonObject expected = independentCounts().value(path).toObject();
         if (expected.isEmpty())
-            QSKIP("python3 is not available for the independent count.");
+            KP_SKIP_WITHOUT_TOOL("python3 is not available for the independent count.");
         const KPImportedProject &imported = result.value();
         const KPProject &p = *imported.project;
         qsizetype rows = 0;

@@ -4,6 +4,7 @@
 #include "exchange/importprojectfile.h"
 #include "exchange/mspdiexport.h"
 #include "testcorpus.h"
+#include "testskip.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -23,10 +24,16 @@ QString plannerStylesheet()
     return QStringLiteral("/usr/share/planner/stylesheets/msp2planner.xsl");
 }
 
-// xmllint's verdict on the files, or a skip reason.
+// xmllint's verdict on the files, or why it could not run.
 struct Validation
 {
-    bool ran = false;
+    enum class Missing
+    {
+        Nothing,
+        Schema,
+        Xmllint,
+    };
+    Missing missing = Missing::Nothing;
     bool valid = false;
     QString report;
 };
@@ -35,12 +42,17 @@ Validation validate(const QStringList &files)
 {
     Validation v;
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty() || !QFile::exists(schemaPath()))
+    if (!QFile::exists(schemaPath())) {
+        v.missing = Validation::Missing::Schema;
         return v;
+    }
+    if (xmllint.isEmpty()) {
+        v.missing = Validation::Missing::Xmllint;
+        return v;
+    }
     const Run r = run(
         xmllint,
         QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), schemaPath()} + files);
-    v.ran = true;
     v.valid = r.exitCode == 0;
     v.report = QString::fromUtf8(r.err);
     return v;
@@ -165,8 +177,10 @@ void tst_MspdiExport::validatesAgainstTheSchema()
     const QString path = write(*rich.project, kind + u".xml");
     QVERIFY(!path.isEmpty());
     const Validation v = validate({path});
-    if (!v.ran)
-        QSKIP("xmllint or ../shared/corpus/schema is not available");
+    if (v.missing == Validation::Missing::Schema)
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("schema")));
+    if (v.missing == Validation::Missing::Xmllint)
+        KP_SKIP_WITHOUT_TOOL("xmllint is not installed");
     QVERIFY2(v.valid, qPrintable(v.report));
 }
 
@@ -294,7 +308,7 @@ void tst_MspdiExport::plannerConverterReadsEveryTask()
 {
     const QString xsltproc = QStandardPaths::findExecutable(QStringLiteral("xsltproc"));
     if (xsltproc.isEmpty() || !QFile::exists(plannerStylesheet()))
-        QSKIP("xsltproc or planner-data's msp2planner.xsl is not installed");
+        KP_SKIP_WITHOUT_TOOL("xsltproc or planner-data's msp2planner.xsl is not installed");
     const Rich rich = richProject();
     const QString path = write(*rich.project, QStringLiteral("planner.xml"));
     const Run r = run(xsltproc, {plannerStylesheet(), path});
@@ -341,7 +355,7 @@ void tst_MspdiExport::corpusRoundTrip()
         }
     }
     if (inputs.isEmpty())
-        QSKIP(TestCorpus::missingMessage(QString()).constData());
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QString()));
 
     QStringList written;
     int imported = 0;
@@ -365,8 +379,10 @@ void tst_MspdiExport::corpusRoundTrip()
     QVERIFY(imported >= inputs.size() / 2);
 
     const Validation v = validate(written);
-    if (!v.ran)
-        QSKIP("xmllint or ../shared/corpus/schema is not available");
+    if (v.missing == Validation::Missing::Schema)
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("schema")));
+    if (v.missing == Validation::Missing::Xmllint)
+        KP_SKIP_WITHOUT_TOOL("xmllint is not installed");
     QVERIFY2(v.valid, qPrintable(v.report.right(4000)));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 #include "testcorpus.h"
+#include "testskip.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -395,7 +396,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         const QDir dir(corpusDir());
         if (!dir.exists())
-            QSKIP(TestCorpus::missingMessage(QStringLiteral("mspdi")).constData());
+            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mspdi")));
         for (const QString &name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files))
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
     }
@@ -406,7 +407,7 @@ private Q_SLOTS:
         QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
         const QJsonObject expected = independentCounts().value(path).toObject();
         if (expected.isEmpty())
-            QSKIP("python3 is not available for the independent count.");
+            KP_SKIP_WITHOUT_TOOL("python3 is not available for the independent count.");
         const MspdiDocument &document = result.value();
         qsizetype links = 0;
         for (const MspdiTask &task : document.tasks)
@@ -879,7 +880,7 @@ private Q_SLOTS:
         QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
         const QJsonObject expected = independentCounts().value(path).toObject();
         if (expected.isEmpty())
-            QSKIP("python3 is not available for the independent count.");
+            KP_SKIP_WITHOUT_TOOL("python3 is not available for the independent count.");
         const KPImportedProject &imported = result.value();
         const KPProject &p = *imported.project;
         qsizetype rows = 0;

@@ -1,6 +1,8 @@
 #include "platform/plistvariant.h"
 #include "platform/preferences.h"
 
+#include "testskip.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -75,7 +77,7 @@ private Q_SLOTS:
     void independentReaderSeesTypes()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
-            QSKIP("python3 is not installed");
+            KP_SKIP_WITHOUT_TOOL("python3 is not installed");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.plist"));
         {

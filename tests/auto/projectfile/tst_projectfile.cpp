@@ -8,6 +8,8 @@
 #include "platform/preferences.h"
 #include "platform/typedstreamunarchiver.h"
 
+#include "testskip.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -232,7 +234,7 @@ void tst_ProjectFile::plistlibReadsSavedFile()
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
-        QSKIP("python3 is not installed");
+        KP_SKIP_WITHOUT_TOOL("python3 is not installed");
     QTemporaryDir dir;
     RichProject rich = makeRichProject();
     const QString path = dir.filePath(QStringLiteral("moon.kpp"));

@@ -4,6 +4,7 @@
 
 #include "../archivesamples/archivesamples.h"
 #include "testcorpus.h"
+#include "testskip.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +115,7 @@ void tst_TypedStream::corpusDecodes_data()
 void tst_TypedStream::corpusDecodes()
 {
     if (!QDir(corpusDir()).exists())
-        QSKIP(TestCorpus::missingMessage(QStringLiteral("typedstream")).constData());
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("typedstream")));
     QFETCH(QString, file);
     QFETCH(QString, rootClass);
     const QByteArray data = corpusFile(file);
@@ -133,7 +134,7 @@ void tst_TypedStream::corpusDecodes()
 void tst_TypedStream::corpusValues()
 {
     if (!QDir(corpusDir()).exists())
-        QSKIP(TestCorpus::missingMessage(QStringLiteral("typedstream")).constData());
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("typedstream")));
 
     // [[1, 2], NSMutableArray [3], [], {"k": 9}, NSMutableDictionary {"mk": 8}, {"s"}, {"ms"}]
     const auto nested = TypedStreamUnarchiver::unarchive(corpusFile("crabstep_NestedContainers"));
@@ -215,7 +216,7 @@ void tst_TypedStream::corpusRewritesByteForByte_data()
 void tst_TypedStream::corpusRewritesByteForByte()
 {
     if (!QDir(corpusDir()).exists())
-        QSKIP(TestCorpus::missingMessage(QStringLiteral("typedstream")).constData());
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("typedstream")));
     QFETCH(QString, file);
     const QByteArray data = corpusFile(file);
     const auto groups = TypedStreamUnarchiver::unarchiveGroups(data);
