@@ -7,7 +7,6 @@
 #include "testcorpus.h"
 #include "testskip.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -27,9 +26,8 @@ namespace {
 QList<QByteArray> corpusFiles(const QString &folder, const QString &pattern)
 {
     QList<QByteArray> files;
-    const QDir dir(TestCorpus::path(folder));
-    for (const QString &name : dir.entryList({pattern}, QDir::Files)) {
-        QFile file(dir.filePath(name));
+    for (const QString &path : TestCorpus::files(folder, {pattern})) {
+        QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             files.append(file.readAll());
     }

@@ -1,3 +1,4 @@
+#include "corpuscounts.h"
 #include "exchange/importprojectfile.h"
 #include "exchange/mpxdocument.h"
 #include "exchange/mpximporter.h"
@@ -5,7 +6,6 @@
 #include "model/kpproject.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
-#include "testcorpus.h"
 #include "testskip.h"
 
 #include <QDir>
@@ -18,11 +18,6 @@
 #include <QTest>
 
 namespace {
-
-QString corpusDir()
-{
-    return TestCorpus::path(QStringLiteral("mpx"));
-}
 
 QString day(const CalendarDate &date)
 {
@@ -273,20 +268,19 @@ private Q_SLOTS:
     void corpusReads_data()
     {
         QTest::addColumn<QString>("path");
-        const QDir dir(corpusDir());
-        if (!dir.exists())
-            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mpx")));
-        for (const QString &name : dir.entryList({QStringLiteral("*.mpx")}, QDir::Files))
-            QTest::newRow(qPrintable(name)) << dir.filePath(name);
+        if (!m_corpus.corpusExists())
+            KP_SKIP_WITHOUT_CORPUS(m_corpus.missingCorpusMessage());
+        m_corpus.addRows();
     }
     void corpusReads()
     {
         QFETCH(QString, path);
         const ImportResult<MpxFile> file = MpxReader::readFile(path);
         QVERIFY2(file.ok(), qPrintable(file.ok() ? QString() : file.error().message));
-        const QJsonObject expected = independentCounts().value(path).toObject();
-        if (expected.isEmpty())
-            KP_SKIP_WITHOUT_TOOL("python3 is not available for the independent count.");
+        const QJsonObject expected = m_corpus.countsFor(path);
+        if (m_corpus.pythonMissing())
+            KP_SKIP_WITHOUT_TOOL(m_corpus.failure());
+        QVERIFY2(!expected.isEmpty(), qPrintable(m_corpus.failure()));
         const MpxDocument document = MpxDocument::fromFile(file.value());
         QCOMPARE(document.tasks.size(), expected.value(u"rawTasks").toInt());
         QCOMPARE(document.resourceNames.size(), expected.value(u"rawResources").toInt());
@@ -519,9 +513,10 @@ private Q_SLOTS:
         Application app;
         ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
         QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
-        const QJsonObject expected = independentCounts().value(path).toObject();
-        if (expected.isEmpty())
-            KP_SKIP_WITHOUT_TOOL("python3 is not available for the independent count.");
+        const QJsonObject expected = m_corpus.countsFor(path);
+        if (m_corpus.pythonMissing())
+            KP_SKIP_WITHOUT_TOOL(m_corpus.failure());
+        QVERIFY2(!expected.isEmpty(), qPrintable(m_corpus.failure()));
         const KPImportedProject &imported = result.value();
         const KPProject &p = *imported.project;
         qsizetype rows = 0;
@@ -538,30 +533,9 @@ private Q_SLOTS:
     }
 
 private:
-    const QJsonObject &independentCounts()
-    {
-        if (!m_countsLoaded) {
-            m_countsLoaded = true;
-            const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-            if (python.isEmpty())
-                return m_counts;
-            const QDir dir(corpusDir());
-            QStringList arguments{
-                QStringLiteral(KP_SOURCE_DIR "/tests/auto/mpximport/count_mpx.py")};
-            for (const QString &name : dir.entryList({QStringLiteral("*.mpx")}, QDir::Files))
-                arguments << dir.filePath(name);
-            QProcess process;
-            process.start(python, arguments);
-            if (process.waitForFinished(120000) && process.exitCode() == 0)
-                m_counts = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-            else
-                qWarning() << "count_mpx.py failed:" << process.readAllStandardError();
-        }
-        return m_counts;
-    }
-
-    bool m_countsLoaded = false;
-    QJsonObject m_counts;
+    CorpusCounts m_corpus{QStringLiteral("mpx"),
+                          {QStringLiteral("*.mpx")},
+                          QStringLiteral(KP_SOURCE_DIR "/tests/auto/mpximport/count_mpx.py")};
 };
 
 QTEST_GUILESS_MAIN(tst_MpxImport)

@@ -6,7 +6,6 @@
 #include "testcorpus.h"
 #include "testskip.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -346,14 +345,9 @@ void tst_MspdiExport::roundTripKeepsThePlan()
 
 void tst_MspdiExport::corpusRoundTrip()
 {
-    QStringList inputs;
-    for (const QString &folder : {QStringLiteral("mspdi"), QStringLiteral("mpx")}) {
-        const QDir dir(TestCorpus::path(folder));
-        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
-            if (name.endsWith(u".xml") || name.endsWith(u".mpx"))
-                inputs.append(dir.filePath(name));
-        }
-    }
+    const QStringList inputs =
+        TestCorpus::files(QStringLiteral("mspdi"), {QStringLiteral("*.xml")}) +
+        TestCorpus::files(QStringLiteral("mpx"), {QStringLiteral("*.mpx")});
     if (inputs.isEmpty())
         KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QString()));
 

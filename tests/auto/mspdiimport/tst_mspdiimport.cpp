@@ -1,3 +1,4 @@
+#include "corpuscounts.h"
 #include "exchange/importprojectfile.h"
 #include "exchange/mspdidates.h"
 #include "exchange/mspdiimporter.h"
@@ -7,7 +8,6 @@
 #include "model/kpsnapshotwriter.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
-#include "testcorpus.h"
 #include "testskip.h"
 
 #include <QDir>
@@ -21,11 +21,6 @@
 #include <QTest>
 
 namespace {
-
-QString corpusDir()
-{
-    return TestCorpus::path(QStringLiteral("mspdi"));
-}
 
 QByteArray project(const QByteArray &body)
 {
@@ -394,20 +389,19 @@ private Q_SLOTS:
     void corpusReads_data()
     {
         QTest::addColumn<QString>("path");
-        const QDir dir(corpusDir());
-        if (!dir.exists())
-            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mspdi")));
-        for (const QString &name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files))
-            QTest::newRow(qPrintable(name)) << dir.filePath(name);
+        if (!m_corpus.corpusExists())
+            KP_SKIP_WITHOUT_CORPUS(m_corpus.missingCorpusMessage());
+        m_corpus.addRows();
     }
     void corpusReads()
     {
         QFETCH(QString, path);
         const ImportResult<MspdiDocument> result = XMLTree::parseXMLFile(path);
         QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
-        const QJsonObject expected = independentCounts().value(path).toObject();
-        if (expected.isEmpty())
-            KP_SKIP_WITHOUT_TOOL("python3 is not available for the independent count.");
+        const QJsonObject expected = m_corpus.countsFor(path);
+        if (m_corpus.pythonMissing())
+            KP_SKIP_WITHOUT_TOOL(m_corpus.failure());
+        QVERIFY2(!expected.isEmpty(), qPrintable(m_corpus.failure()));
         const MspdiDocument &document = result.value();
         qsizetype links = 0;
         for (const MspdiTask &task : document.tasks)
@@ -878,9 +872,10 @@ private Q_SLOTS:
         Application app;
         ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
         QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
-        const QJsonObject expected = independentCounts().value(path).toObject();
-        if (expected.isEmpty())
-            KP_SKIP_WITHOUT_TOOL("python3 is not available for the independent count.");
+        const QJsonObject expected = m_corpus.countsFor(path);
+        if (m_corpus.pythonMissing())
+            KP_SKIP_WITHOUT_TOOL(m_corpus.failure());
+        QVERIFY2(!expected.isEmpty(), qPrintable(m_corpus.failure()));
         const KPImportedProject &imported = result.value();
         const KPProject &p = *imported.project;
         qsizetype rows = 0;
@@ -902,31 +897,9 @@ private Q_SLOTS:
     }
 
 private:
-    // The counts of every corpus file, by path, from the python counter (run once).
-    const QJsonObject &independentCounts()
-    {
-        if (!m_countsLoaded) {
-            m_countsLoaded = true;
-            const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-            if (python.isEmpty())
-                return m_counts;
-            const QDir dir(corpusDir());
-            QStringList arguments{
-                QStringLiteral(KP_SOURCE_DIR "/tests/auto/mspdiimport/count_mspdi.py")};
-            for (const QString &name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files))
-                arguments << dir.filePath(name);
-            QProcess process;
-            process.start(python, arguments);
-            if (process.waitForFinished(120000) && process.exitCode() == 0)
-                m_counts = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-            else
-                qWarning() << "count_mspdi.py failed:" << process.readAllStandardError();
-        }
-        return m_counts;
-    }
-
-    bool m_countsLoaded = false;
-    QJsonObject m_counts;
+    CorpusCounts m_corpus{QStringLiteral("mspdi"),
+                          {QStringLiteral("*.xml")},
+                          QStringLiteral(KP_SOURCE_DIR "/tests/auto/mspdiimport/count_mspdi.py")};
 };
 
 QTEST_GUILESS_MAIN(tst_MspdiImport)
