@@ -13,12 +13,11 @@
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/processmemory.h"
+#include "projectbuilder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -55,86 +54,6 @@ double medianMs(int runs, const std::function<void()> &step)
     return ms[ms.size() / 2];
 }
 
-std::unique_ptr<KPProject> generate()
-{
-    QRandomGenerator rng(4);
-    auto project = std::make_unique<KPProject>(QStringLiteral("Big plan"), KPProjectServices());
-    project->suspendSnapshots();
-    const QTimeZone zone("Europe/Paris");
-    const CalendarDate begin = CalendarDate::fromParts(2007, 1, 1, 0, 0, 0, zone);
-    project->setBeginDate(begin);
-    project->setEndDate(begin.addDays(3650));
-    project->setComment(QStringLiteral("A generated plan"));
-    project->setProjectCost(1.5e6);
-    project->setCurrencySymbol(QStringLiteral("€"));
-
-    KPRessourceList people;
-    KPRessourceList &root = project->ressources().rootChilds();
-    for (int g = 0; g < 20; ++g) {
-        KPRessourceRecordPtr group =
-            KPRessourceRecord::createGroup(QStringLiteral("Team %1").arg(g));
-        KPRessourceList members;
-        for (int i = 0; i < 15; ++i) {
-            KPRessourceRecordPtr r =
-                KPRessourceRecord::createResource(QStringLiteral("Person %1-%2").arg(g).arg(i));
-            r->setValue(QStringLiteral("Cost"), 100.0 + i);
-            r->setValue(QStringLiteral("iconFile"), 8);
-            // A small icon image, as every resource carries one.
-            r->setValue(QStringLiteral("Icon"),
-                        QVariant::fromValue(KPImage{QByteArray(1200, char(g)), 32, 32}));
-            members.append(r);
-            people.append(r);
-        }
-        group->setChilds(members);
-        root.append(group);
-    }
-
-    KPTaskList all;
-    for (int i = 0; i < 10000; ++i) {
-        KPTaskPtr t = KPTask::create(QStringLiteral("Task number %1").arg(i));
-        const CalendarDate b = begin.addDays(rng.bounded(3600));
-        t->storeBeginDate(b);
-        t->setDuration(rng.bounded(20));
-        t->storeEndDate(b.addDays(t->duration() + 2).withTime(23, 59, 0));
-        t->setColor(KPColor{1.0, 1.0, 0.0, 1.0});
-        t->setNotes(QStringLiteral("Notes of task %1").arg(i));
-        t->setCompletion(int(rng.bounded(101)));
-        t->addRessource(people.at(rng.bounded(people.size())), 1);
-        if (i % 3 == 0) {
-            const KPRessourceRecordPtr second = people.at(rng.bounded(people.size()));
-            if (!t->isRessourceUsedHere(second))
-                t->addRessource(second, 2);
-        }
-        t->addRect(KPRect{float(i), float(i % 500) * 20.0f, 80.0f, 18.0f});
-        all.append(t);
-    }
-    project->setProjectTasks(all);
-
-    KPDependencyList deps;
-    QSet<QPair<int, int>> seen;
-    while (deps.size() < 15000) {
-        const int a = int(rng.bounded(10000));
-        const int b = int(rng.bounded(10000));
-        if (a == b || seen.contains({a, b}))
-            continue;
-        seen.insert({a, b});
-        deps.append(KPDependency::create(all.at(a), all.at(b), all.at(a)->taskRessources().first(),
-                                         all.at(b)->taskRessources().first()));
-    }
-    project->setProjectDependencies(deps);
-
-    KPAlertList alerts;
-    for (int i = 0; i < 500; ++i) {
-        KPAlertPtr a = KPAlert::create(begin.addDays(i * 7).withTime(9, 30, 0));
-        a->setAlertName(QStringLiteral("Alert %1").arg(i));
-        a->setAlertComment(QStringLiteral("Weekly review %1").arg(i));
-        alerts.append(a);
-    }
-    project->setProjectAlerts(alerts);
-    project->resumeSnapshots();
-    return project;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,7 +69,16 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("big.kpp"));
 
     const auto t0 = Clock::now();
-    std::unique_ptr<KPProject> project = generate();
+    PlanShape shape;
+    shape.name = QStringLiteral("Big plan");
+    shape.tasks = 10000;
+    shape.links = 15000;
+    shape.groups = 20;
+    shape.resourcesPerGroup = 15;
+    shape.alerts = 500;
+    shape.iconBytes = 1200; // a small icon image, as every resource carries one
+    shape.seed = 4;
+    std::unique_ptr<KPProject> project = ProjectBuilder::build(shape);
     std::printf("project: 10000 tasks, 15000 links, 300 resources in 20 groups, 500 alerts "
                 "(built in %.0f ms); median of %d runs; freed memory %s\n",
                 std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), runs,

@@ -11,6 +11,7 @@
 #include "exchange/legacyimport.h"
 #include "importer/kpmetadatareader.h"
 #include "model/kpprojectfile.h"
+#include "projectbuilder.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -30,6 +31,16 @@ QList<Seed> seeds()
     fixture::RichProject rich = fixture::makeRichProject();
     rich.project->setPassword(QStringLiteral("pw"));
     list.append({"keyed", KPProjectFile::encode(*rich.project).value()});
+    // A generated plan: more objects, so wider references, and shared records.
+    PlanShape shape;
+    shape.tasks = 12;
+    shape.links = 16;
+    shape.groups = 2;
+    shape.resourcesPerGroup = 3;
+    shape.alerts = 3;
+    shape.iconBytes = 24;
+    list.append(
+        {"generated plan, keyed", KPProjectFile::encode(*ProjectBuilder::build(shape)).value()});
     list.append({"unkeyed", fixture::unkeyedProjectFile(*rich.project)});
     list.append({"unkeyed, ends after shared",
                  fixture::unkeyedProjectFile(*rich.project, fixture::UnkeyedEnd::AfterShared)});
