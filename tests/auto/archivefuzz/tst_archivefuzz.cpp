@@ -1,9 +1,12 @@
+#include "model/kpprojectarchiving.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/typedstreamarchiver.h"
 #include "platform/typedstreamunarchiver.h"
 
 #include "../archivesamples/archivesamples.h"
+#include "projectbuilder.h"
+#include "projectinvariants.h"
 #include "testcorpus.h"
 #include "testskip.h"
 
@@ -17,12 +20,26 @@
 // Damaged archives of both kinds: truncations, byte flips, insertions,
 // deletions and moved chunks of valid archives, from a fixed seed. The
 // readers must return (an error or a graph) without crashing or hanging;
-// what they return must survive being written and read again.
+// what they return must survive being written and read again, written the
+// same the second time, and where it reads as a project, be a sound one.
 
 namespace {
 
 using Reader = std::function<ArchiveResult<ArchiveValue>(const QByteArray &)>;
 using Writer = std::function<ArchiveResult<QByteArray>(const ArchiveValue &)>;
+using ProjectDecoder = std::function<KPProjectArchiving::DecodeResult(const ArchiveValue &)>;
+
+// The archived graph of a small generated plan, as the project file holds it.
+ArchiveValue generatedPlan()
+{
+    PlanShape shape;
+    shape.tasks = 6;
+    shape.links = 7;
+    shape.groups = 2;
+    shape.resourcesPerGroup = 2;
+    shape.alerts = 2;
+    return KPProjectArchiving::encode(*ProjectBuilder::build(shape));
+}
 
 ArchiveValue allSamples()
 {
@@ -81,7 +98,7 @@ class tst_ArchiveFuzz : public QObject
 
 private:
     void fuzz(const QList<QByteArray> &inputs, int rounds, const Reader &read, const Writer &write,
-              quint32 seed);
+              quint32 seed, const ProjectDecoder &decode = {});
 
 private Q_SLOTS:
     void keyedBinary();
@@ -91,11 +108,13 @@ private Q_SLOTS:
 };
 
 void tst_ArchiveFuzz::fuzz(const QList<QByteArray> &inputs, int rounds, const Reader &read,
-                           const Writer &write, quint32 seed)
+                           const Writer &write, quint32 seed, const ProjectDecoder &decode)
 {
     QRandomGenerator random(seed);
     int accepted = 0;
     int refused = 0;
+    int projects = 0;
+    int unkept = 0;
     for (const QByteArray &input : inputs) {
         QVERIFY(read(input).ok());
         for (int i = 0; i < rounds; ++i) {
@@ -113,9 +132,30 @@ void tst_ArchiveFuzz::fuzz(const QList<QByteArray> &inputs, int rounds, const Re
                      qPrintable(again.error() + u" for " + archiveDescribe(*result, 3)));
             const auto reread = read(*again);
             QVERIFY2(reread.ok(), qPrintable(reread.error()));
+            // Nothing was lost or invented on the way: written again, the
+            // graph read back gives the very same bytes.
+            const auto third = write(*reread);
+            QVERIFY2(third.ok(), qPrintable(third.error()));
+            QVERIFY2(*third == *again, qPrintable(u"written twice, different bytes for " +
+                                                  archiveDescribe(*result, 3)));
+            if (!decode)
+                continue;
+            const KPProjectArchiving::DecodeResult decoded = decode(*result);
+            if (!decoded.project)
+                continue;
+            ++projects;
+            // As for damaged project files: the rows of tasks and links and
+            // the order of the dates are not repaired yet, only counted.
+            if (!verifySound(*decoded.project, ProjectInvariants::Checks{false, false, false})
+                     .isEmpty())
+                ++unkept;
+            if (QTest::currentTestFailed())
+                return;
         }
     }
-    qInfo("%d damaged inputs refused, %d read", refused, accepted);
+    qInfo("%d damaged inputs refused, %d read (%d of them as projects, %d of those breaking a "
+          "promise the reader does not keep yet)",
+          refused, accepted, projects, unkept);
 }
 
 void tst_ArchiveFuzz::keyedBinary()
@@ -123,10 +163,12 @@ void tst_ArchiveFuzz::keyedBinary()
     const auto project =
         KeyedArchiver::archive(ArchiveValue(ArchiveSamples::project(true).project));
     const auto samples = KeyedArchiver::archive(allSamples());
-    QVERIFY(project.ok() && samples.ok());
+    const auto plan = KeyedArchiver::archive(generatedPlan());
+    QVERIFY(project.ok() && samples.ok() && plan.ok());
     fuzz(
-        {*project, *samples}, 1500, KeyedUnarchiver::unarchive,
-        [](const ArchiveValue &v) { return KeyedArchiver::archive(v); }, 20240331);
+        {*project, *samples, *plan}, 1500, KeyedUnarchiver::unarchive,
+        [](const ArchiveValue &v) { return KeyedArchiver::archive(v); }, 20240331,
+        [](const ArchiveValue &v) { return KPProjectArchiving::decodeKeyed(v); });
 }
 
 void tst_ArchiveFuzz::keyedXml()
@@ -137,7 +179,7 @@ void tst_ArchiveFuzz::keyedXml()
     fuzz(
         {*project}, 1200, KeyedUnarchiver::unarchive,
         [](const ArchiveValue &v) { return KeyedArchiver::archive(v, KeyedArchiver::Format::Xml); },
-        7);
+        7, [](const ArchiveValue &v) { return KPProjectArchiving::decodeKeyed(v); });
 }
 
 void tst_ArchiveFuzz::typedStream()
@@ -147,7 +189,7 @@ void tst_ArchiveFuzz::typedStream()
     const auto samples = TypedStreamArchiver::archive(allSamples());
     QVERIFY(project.ok() && samples.ok());
     fuzz({*project, *samples}, 1500, TypedStreamUnarchiver::unarchive, TypedStreamArchiver::archive,
-         1000);
+         1000, [](const ArchiveValue &v) { return KPProjectArchiving::decodeUnkeyed(v); });
 }
 
 void tst_ArchiveFuzz::typedStreamCorpus()

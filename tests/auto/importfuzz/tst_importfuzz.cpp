@@ -4,6 +4,7 @@
 #include "exchange/mspdiimporter.h"
 #include "exchange/xmltree.h"
 #include "model/kpproject.h"
+#include "projectinvariants.h"
 #include "testcorpus.h"
 #include "testskip.h"
 
@@ -18,7 +19,8 @@
 // Damaged copies of the corpus files: cut at random places, with random bytes
 // changed, or (for XML, to get past the syntax checks) with random values in
 // place of element texts. Neither importer may crash or hang on them; what it
-// answers (a project or an error) is its own choice. Runs under the sanitizers too,
+// answers (a project or an error) is its own choice, but a project it hands
+// out must be sound and save and read back unchanged. Runs under the sanitizers too,
 // so the number of copies stays modest; the seed is fixed so a failure can be
 // replayed.
 namespace {
@@ -158,6 +160,9 @@ private Q_SLOTS:
                     QVERIFY(task->taskBeginDate().isValid());
                     QVERIFY(task->taskEndDate() >= task->taskBeginDate());
                 }
+                verifySound(*result.value().project);
+                if (QTest::currentTestFailed())
+                    return;
                 ++imported;
             }
         }
@@ -191,6 +196,9 @@ private Q_SLOTS:
                     QVERIFY(task->taskBeginDate().isValid());
                     QVERIFY(task->taskEndDate() >= task->taskBeginDate());
                 }
+                verifySound(*result.value().project);
+                if (QTest::currentTestFailed())
+                    return;
             }
         }
         qInfo("MPX copies: %d read, %d refused", read, refused);

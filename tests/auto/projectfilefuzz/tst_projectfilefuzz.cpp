@@ -2,8 +2,9 @@
 // (keyed, old unkeyed, the previous generation's archives) go through the
 // project reader, the legacy converter and the importer's reader. None may
 // crash or hang (this test also runs under AddressSanitizer and
-// UndefinedBehaviorSanitizer), and whatever the project reader accepts must
-// hold to the promises of a sound project.
+// UndefinedBehaviorSanitizer), and whatever the project reader or the
+// converter accepts must hold to the promises of a sound project and save
+// and read back unchanged.
 
 #include "../legacyimport/legacyfixture.h"
 #include "../projectfile/projectfixture.h"
@@ -12,9 +13,9 @@
 #include "importer/kpmetadatareader.h"
 #include "model/kpprojectfile.h"
 #include "projectbuilder.h"
+#include "projectinvariants.h"
 
 #include <QRandomGenerator>
-#include <QSet>
 #include <QTest>
 
 namespace {
@@ -64,48 +65,6 @@ QList<Seed> seeds()
     return list;
 }
 
-// The promises of the reader for any project it accepts.
-void checkSound(const KPProject &p)
-{
-    QSet<const KPTask *> tasks;
-    for (const KPTaskPtr &t : p.projectTasks()) {
-        QVERIFY(t);
-        QVERIFY(!tasks.contains(t.get()));
-        tasks.insert(t.get());
-        QCOMPARE(t->taskPositions().size(), t->taskRessources().size());
-        QVERIFY(t->taskCompletion() >= 0 && t->taskCompletion() <= 100);
-        QVERIFY(t->duration() >= 0 && t->duration() <= KPTask::kMaxDuration);
-        for (const KPRessourceRecordPtr &r : t->taskRessources())
-            QVERIFY(r);
-        if (p.projectBeginDate().isValid())
-            QVERIFY(t->taskBeginDate().isValid() && t->taskEndDate().isValid());
-    }
-    for (const KPDependencyPtr &d : p.projectDependencies()) {
-        QVERIFY(tasks.contains(d->dependencyPrecedingTask().get()));
-        QVERIFY(tasks.contains(d->dependencyFollowingTask().get()));
-    }
-    // The tree is a tree: no record below itself.
-    QList<std::pair<KPRessourceRecordPtr, QList<const KPRessourceRecord *>>> stack;
-    for (const KPRessourceRecordPtr &r : p.ressources().ressourcesTree())
-        stack.append({r, {}});
-    int visited = 0;
-    while (!stack.isEmpty()) {
-        auto [record, above] = stack.takeLast();
-        QVERIFY(record);
-        QVERIFY(!above.contains(record.get()));
-        QVERIFY(++visited < 100000);
-        if (const KPRessourceList *childs = record->childs()) {
-            above.append(record.get());
-            for (const KPRessourceRecordPtr &c : *childs)
-                stack.append({c, above});
-        }
-    }
-    // What was read can be written and read again.
-    const ArchiveResult<QByteArray> again = KPProjectFile::encode(p);
-    QVERIFY(again.ok());
-    QVERIFY(KPProjectFile::decode(*again).ok());
-}
-
 } // namespace
 
 class tst_ProjectFileFuzz : public QObject
@@ -129,7 +88,9 @@ void tst_ProjectFileFuzz::seedsAreReadable()
             importclass importer(KPImportContext{nullptr, nullptr, KPProjectServices()});
             QVERIFY2(importer.convert(seed.bytes, {}).ok(), seed.name);
         } else {
-            QVERIFY2(KPProjectFile::decode(seed.bytes).ok(), seed.name);
+            const KPProjectFile::ReadResult read = KPProjectFile::decode(seed.bytes);
+            QVERIFY2(read.ok(), seed.name);
+            verifySound(*read.project);
             QVERIFY2(KPMetadataReader::read(seed.bytes), seed.name);
         }
     }
@@ -174,14 +135,23 @@ void tst_ProjectFileFuzz::damagedFiles()
         }
     }
 
+    // The reader's repairs do not keep these promises yet: a lost list of
+    // rows leaves tasks on no row, a lost tree leaves them on records outside
+    // it, a damaged end date is taken as it is, and a link may keep a row its
+    // task lost. Counted, not failed.
+    const ProjectInvariants::Checks readerChecks{false, false, false};
+    int unkept = 0;
+    QString firstUnkept;
     importclass importer(KPImportContext{nullptr, nullptr, KPProjectServices()});
     for (const QByteArray &bytes : std::as_const(variants)) {
         const KPProjectFile::ReadResult read = KPProjectFile::decode(bytes);
         if (read.ok()) {
             ++m_accepted;
-            checkSound(*read.project);
+            const QString broken = verifySound(*read.project, readerChecks);
             if (QTest::currentTestFailed())
                 return;
+            if (!broken.isEmpty() && unkept++ == 0)
+                firstUnkept = broken;
         } else {
             QVERIFY(!read.error.isEmpty());
         }
@@ -190,11 +160,15 @@ void tst_ProjectFileFuzz::damagedFiles()
         const importclass::Result converted = importer.convert(bytes, {});
         if (converted.ok()) {
             for (const importclass::Converted &c : converted.projects) {
-                checkSound(*c.project);
+                verifySound(*c.project);
                 if (QTest::currentTestFailed())
                     return;
             }
         }
+    }
+    if (unkept > 0) {
+        qInfo("%d accepted damaged files break a promise the reader does not keep yet, first: %s",
+              unkept, qPrintable(firstUnkept));
     }
 }
 
