@@ -3,7 +3,6 @@
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -389,10 +388,9 @@ private Q_SLOTS:
         QCOMPARE(m_cal->frameWidth(), 0.0f);
     }
 
+    // A hang shows as the test run's timeout.
     void neverHangs()
     {
-        QElapsedTimer timer;
-        timer.start();
         // Every day of the year closed (the user's own list): the list is
         // ignored, otherwise no working day would ever come.
         QList<CalendarDate> all;
@@ -416,7 +414,6 @@ private Q_SLOTS:
         QVERIFY(far.year() > 2140 && far.year() < 2160);
         const CalendarDate early = m_cal->beginDateWithEndDate(day(2007, 6, 11), INT_MAX);
         QVERIFY(early.year() > 1850 && early.year() < 1870);
-        QVERIFY(timer.elapsed() < 60000);
     }
 
     // The fast counting must give exactly what the day-by-day walk gives.

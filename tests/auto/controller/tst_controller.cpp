@@ -1,4 +1,5 @@
 #include "app/kpcontroller.h"
+#include "eventqueue.h"
 #include "model/kpressourceicons.h"
 #include "model/kpressourceslibrary.h"
 #include "platform/fileservices.h"
@@ -231,7 +232,7 @@ private Q_SLOTS:
 
         // Closing the main window runs the same sequence: cancelled, it stays.
         c->mainWindow()->close();
-        QTest::qWait(20);
+        drainEventQueue();
         QVERIFY(c->mainWindow()->isVisible());
     }
 

@@ -8,7 +8,6 @@
 #include "testcorpus.h"
 #include "testskip.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,5 +1,6 @@
 #include "ganttfixture.h"
 
+#include "eventqueue.h"
 #include "gantt/kpchartstyle.h"
 #include "gantt/kprulerview.h"
 
@@ -345,7 +346,7 @@ void tst_Ruler::narrowRulerAsksToFitLater()
     // Wide enough: nothing.
     f->calendar->setPixelsPerDay(100.0f);
     ruler->resize(901, kHeight);
-    QTest::qWait(20);
+    drainEventQueue();
     QCOMPARE(spy.count(), 1);
 }
 
