@@ -39,7 +39,7 @@ inline QByteArray text(const QString &message)
 #define KP_SKIP_WITHOUT_TOOL(message)                                                              \
     do {                                                                                           \
         if (TestSkip::inCi())                                                                      \
-            QFAIL((TestSkip::text(message) + " (CI=true: a missing tool fails the run)")           \
+            QFAIL(QByteArray(TestSkip::text(message) + " (CI=true: a missing tool fails the run)") \
                       .constData());                                                               \
         QSKIP(TestSkip::text(message).constData());                                                \
     } while (false)
