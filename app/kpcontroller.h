@@ -1,11 +1,11 @@
 #pragma once
 
+#include "gantt/kpgeneratedicons.h"
 #include "model/kpenvironment.h"
 #include "model/kpproject.h"
 #include "model/kpressourcestree.h"
 #include "platform/calendardate.h"
 #include "platform/fileservices.h"
-#include "platform/gui/kpgeneratedicons.h"
 #include "platform/kpcurrencyformatter.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "app/kpcontroller.h"
+#include "gantt/kpgeneratedicons.h"
 #include "model/kpressourceicons.h"
 #include "model/kpressourceslibrary.h"
 #include "platform/fileservices.h"
-#include "platform/gui/kpgeneratedicons.h"
 #include "platform/preferences.h"
 
 #include <QApplication>
