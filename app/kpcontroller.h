@@ -4,13 +4,13 @@
 #include "app/kpfilecommands.h"
 #include "app/kpopenprojects.h"
 #include "app/kptimenavigator.h"
+#include "gantt/kpgeneratedicons.h"
 #include "gantt/kpviewmodes.h"
 #include "model/kpenvironment.h"
 #include "model/kpproject.h"
 #include "model/kpressourcestree.h"
 #include "platform/calendardate.h"
 #include "platform/fileservices.h"
-#include "platform/gui/kpgeneratedicons.h"
 #include "platform/kpcurrencyformatter.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "gantt/kpressourcesoutlinemodel.h"
 
+#include "gantt/kpgeneratedicons.h"
 #include "model/kpproject.h"
 #include "model/kpressourcestree.h"
-#include "platform/gui/kpgeneratedicons.h"
 
 #include <QFont>
 #include <QIcon>

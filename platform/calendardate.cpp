@@ -1,5 +1,7 @@
 #include "platform/calendardate.h"
 
+#include "platform/wallclock.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -20,34 +22,7 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-int offsetAt(const QTimeZone &zone, qint64 secs)
-{
-    if (!zone.isValid())
-        return 0;
-    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(secs, Qt::UTC));
-}
-
-// Wall-clock seconds (as if the zone were UTC) to the instant. Of two instants
-// with that wall time (autumn overlap) the earlier wins; a wall time that does
-// not exist (spring gap) moves forward by the gap.
-qint64 instantForWallClock(qint64 local, const QTimeZone &zone)
-{
-    if (!zone.isValid())
-        return local;
-    const int off1 = offsetAt(zone, local);
-    const int off2 = offsetAt(zone, local - off1);
-    const qint64 c1 = local - off1;
-    const qint64 c2 = local - off2;
-    const bool ok1 = offsetAt(zone, c1) == off1;
-    const bool ok2 = offsetAt(zone, c2) == off2;
-    if (ok1 && ok2)
-        return std::min(c1, c2);
-    if (ok1)
-        return c1;
-    if (ok2)
-        return c2;
-    return local - std::min(off1, off2);
-}
+using WallClock::offsetAt;
 
 qint64 wallClockSeconds(const QDate &date, qint64 timeOfDay)
 {
@@ -141,7 +116,7 @@ CalendarDate CalendarDate::fromParts(int year, int month, int day, int hour, int
     const QDate date = first.addDays(qint64(day) - 1 + floorDiv(timeOfDay, 86400));
     const qint64 local = wallClockSeconds(date, timeOfDay - floorDiv(timeOfDay, 86400) * 86400);
     const QTimeZone z = zone.isValid() ? zone : QTimeZone::utc();
-    return fromSecsSinceEpoch(instantForWallClock(local, z), z);
+    return fromSecsSinceEpoch(WallClock::instantOf(local, z), z);
 }
 
 void CalendarDate::computeFields()
@@ -176,7 +151,7 @@ CalendarDate CalendarDate::addDays(qint64 days) const
         return {};
     const QDate date = QDate::fromJulianDay(m_localDay + days);
     const qint64 local = wallClockSeconds(date, qint64(m_hour) * 3600 + m_minute * 60 + m_second);
-    return fromSecsSinceEpoch(instantForWallClock(local, m_zone), m_zone);
+    return fromSecsSinceEpoch(WallClock::instantOf(local, m_zone), m_zone);
 }
 
 CalendarDate CalendarDate::addSeconds(qint64 secs) const

@@ -1,8 +1,6 @@
 #include "scheduling/kpzoneclock.h"
 
-#include <QDateTime>
-
-#include <algorithm>
+#include "platform/wallclock.h"
 
 namespace {
 
@@ -25,25 +23,7 @@ KPZoneClock::KPZoneClock(const QTimeZone &zone)
 
 int KPZoneClock::offsetAt(qint64 secs) const
 {
-    return m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(secs, Qt::UTC));
-}
-
-// The calendar date type's own rule, step for step.
-qint64 KPZoneClock::exactInstant(qint64 local) const
-{
-    const int off1 = offsetAt(local);
-    const int off2 = offsetAt(local - off1);
-    const qint64 c1 = local - off1;
-    const qint64 c2 = local - off2;
-    const bool ok1 = offsetAt(c1) == off1;
-    const bool ok2 = offsetAt(c2) == off2;
-    if (ok1 && ok2)
-        return std::min(c1, c2);
-    if (ok1)
-        return c1;
-    if (ok2)
-        return c2;
-    return local - std::min(off1, off2);
+    return WallClock::offsetAt(m_zone, secs);
 }
 
 int KPZoneClock::noonOffset(qint64 day)
@@ -77,7 +57,7 @@ qint64 KPZoneClock::instant(qint64 day, int timeOfDay)
         if (const std::optional<int> offset = steadyOffset(day))
             return local - *offset;
     }
-    return exactInstant(local);
+    return WallClock::instantOf(local, m_zone);
 }
 
 CalendarDate KPZoneClock::date(qint64 day, int timeOfDay)
@@ -100,7 +80,7 @@ bool KPZoneClock::isRegular(qint64 fromDay, qint64 toDay, int timeOfDay)
             continue;
         // Near an offset change: does the hour exist once, as itself?
         const qint64 local = localSeconds(day, timeOfDay);
-        const qint64 at = exactInstant(local);
+        const qint64 at = WallClock::instantOf(local, m_zone);
         if (at + offsetAt(at) != local)
             return false;
     }

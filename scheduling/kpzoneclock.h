@@ -43,7 +43,6 @@ private:
     // The offset of the whole of `day` (and a day around it), when steady.
     std::optional<int> steadyOffset(qint64 day);
     int offsetAt(qint64 secs) const;
-    qint64 exactInstant(qint64 local) const;
 
     QTimeZone m_zone;
     // Zones without transitions and without daylight time keep one offset.

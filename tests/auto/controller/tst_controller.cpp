@@ -1,9 +1,9 @@
 #include "app/kpcontroller.h"
 #include "eventqueue.h"
+#include "gantt/kpgeneratedicons.h"
 #include "model/kpressourceicons.h"
 #include "model/kpressourceslibrary.h"
 #include "platform/fileservices.h"
-#include "platform/gui/kpgeneratedicons.h"
 #include "platform/preferences.h"
 
 #include <QApplication>

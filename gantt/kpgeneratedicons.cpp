@@ -1,4 +1,4 @@
-#include "platform/gui/kpgeneratedicons.h"
+#include "gantt/kpgeneratedicons.h"
 
 #include <QBuffer>
 #include <QPainter>

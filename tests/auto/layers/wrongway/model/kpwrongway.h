@@ -1,0 +1,5 @@
+#pragma once
+
+#include "model/kptask.h"
+#include "platform/calendardate.h"
+#include "scheduling/kpcalendar.h"
