@@ -1,6 +1,7 @@
 #include "model/kpprojectarchiving.h"
 
 #include "model/kpproject.h"
+#include "model/kpprojectrepair.h"
 #include "model/kpressourcearchiving.h"
 #include "model/kpressourceicons.h"
 #include "platform/archiveobject.h"
@@ -1078,6 +1079,8 @@ DecodeResult ProjectDecoder::run(const ArchiveValue &root)
     project->setProjectTasks(tasks);
     project->setProjectDependencies(dependencies);
     project->setProjectAlerts(alerts);
+    for (const QString &repair : KPProjectRepair::putTasksOnRows(*project))
+        repaired(repair);
 
     if (m_missingLists)
         repaired(QStringLiteral("%1 missing list(s) read as empty").arg(m_missingLists));
