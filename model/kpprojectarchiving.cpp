@@ -524,6 +524,7 @@ private:
     int m_linksDropped = 0;
     int m_completionClamped = 0;
     int m_durationClamped = 0;
+    KPTaskList m_durationsOutOfRange;
     int m_duplicateTasks = 0;
 };
 
@@ -777,8 +778,10 @@ KPTaskPtr ProjectDecoder::task(const ArchiveValue &value)
                                              float(rect->width()), float(rect->height())}));
     }
 
-    if (duration < 0 || duration > KPTask::kMaxDuration)
+    if (duration < 0 || duration > KPTask::kMaxDuration) {
         ++m_durationClamped;
+        m_durationsOutOfRange.append(t);
+    }
     if (completion < 0 || completion > 100)
         ++m_completionClamped;
 
@@ -893,6 +896,17 @@ void ProjectDecoder::deriveDates(KPProject &project)
 {
     const KPWorkingDays days = m_options.workingDays.value_or(
         KPWorkingDays({false, true, true, true, true, true, false}, {}));
+    // A duration out of range says nothing: two dates say how long the task
+    // is (a milestone's stays 0).
+    for (const KPTaskPtr &t : std::as_const(m_durationsOutOfRange)) {
+        const CalendarDate begin = t->taskBeginDate();
+        const CalendarDate end = t->taskEndDate();
+        if (t->type() == KPTask::MilestoneType || !begin.isValid() || !end.isValid())
+            continue;
+        const qint64 first = begin.localDayNumber();
+        const qint64 last = end.inTimeZone(begin.timeZone()).localDayNumber();
+        t->setDuration(days.count(first, last + 1) - 1);
+    }
     int derived = 0;
     for (const KPTaskPtr &t : project.projectTasks()) {
         CalendarDate begin = t->taskBeginDate();

@@ -169,6 +169,8 @@ private Q_SLOTS:
     void benignGapsAreRepaired();
     void everyTaskKeepsARow_data();
     void everyTaskKeepsARow();
+    void durationOutOfRangeFromDates_data();
+    void durationOutOfRangeFromDates();
     void failedSaveKeepsOldFile();
     void snapshotWriterWritesReadableProjects();
     void passwordAccepted_data();
@@ -682,6 +684,40 @@ void tst_ProjectFile::everyTaskKeepsARow()
     // What was repaired goes to the log; a sound file needs nothing.
     QCOMPARE(read.repairs.isEmpty(), QByteArrayView(QTest::currentDataTag()) == "sound file");
     QVERIFY(!p.mustBeSaved());
+}
+
+// A duration out of range is taken from the dates; one in range is kept.
+void tst_ProjectFile::durationOutOfRangeFromDates_data()
+{
+    QTest::addColumn<int>("task");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<int>("duration");
+    // The dome: Monday 15 April to Friday 10 May, 20 working days.
+    QTest::newRow("negative") << 3 << qint64(-5) << 19;
+    QTest::newRow("beyond the longest") << 3 << qint64(KPTask::kMaxDuration) + 1 << 19;
+    QTest::newRow("in range, disagreeing: kept") << 3 << qint64(7) << 7;
+    QTest::newRow("milestone") << 2 << qint64(-3) << 0;
+}
+
+void tst_ProjectFile::durationOutOfRangeFromDates()
+{
+    QFETCH(int, task);
+    QFETCH(qint64, stored);
+    QFETCH(int, duration);
+    RichProject rich = makeRichProject();
+    const ArchiveObjectPtr root = keyedRoot(*rich.project);
+    fieldObject(root, QStringLiteral("project tasks"))
+        ->items()[task]
+        .object()
+        ->setField(QStringLiteral("task duration"), ArchiveValue::integer(stored));
+    const KPProjectFile::ReadResult read = readKeyed(ArchiveValue(root));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const KPTaskPtr t = read.project->projectTasks().at(task);
+    QCOMPARE(t->duration(), duration);
+    // The dates are as stored.
+    const KPTaskPtr before = rich.project->projectTasks().at(task);
+    QCOMPARE(t->taskBeginDate(), before->taskBeginDate());
+    QCOMPARE(t->taskEndDate(), before->taskEndDate());
 }
 
 void tst_ProjectFile::failedSaveKeepsOldFile()
