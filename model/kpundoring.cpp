@@ -72,7 +72,28 @@ KPUndoRing::KPUndoRing(std::shared_ptr<KPSnapshotWriter> writer, QString folder)
 
 KPUndoRing::~KPUndoRing()
 {
+    deleteFiles();
+}
+
+void KPUndoRing::setKey(const QString &key)
+{
+    if (key == m_key)
+        return;
+    deleteFiles();
+    m_key = key;
+}
+
+void KPUndoRing::deleteFiles()
+{
     waitForSnapshots();
+    if (!m_hasFiles)
+        return;
+    m_hasFiles = false;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const QString at = path(slot);
+        QFile::remove(at);
+        QFile::remove(sequencePath(at));
+    }
 }
 
 void KPUndoRing::setCurrent(int slot)
@@ -116,6 +137,7 @@ void KPUndoRing::write(const KPProject &project)
         Q_EMIT failed(tr("No private temporary folder for the undo snapshots."));
         return;
     }
+    m_hasFiles = true;
 
     // Newer than anything this ring wrote before, even within one clock
     // tick, and than what an earlier run left in the slot before.

@@ -19,6 +19,10 @@ class QThreadPool;
 //
 // Snapshots may be finished on one worker thread, in the order of the
 // changes; every question about the files waits for it first.
+//
+// The files live as long as something can offer them: the ring deletes them
+// when it ends (its project closed, or the application quit) and when its key
+// moves (save as).
 class KPUndoRing : public QObject
 {
     Q_OBJECT
@@ -37,9 +41,10 @@ public:
     bool hasWriter() const { return m_writer != nullptr; }
     void setFolder(const QString &folder) { m_folder = folder; }
 
-    // The file name's key (the project's, see KPProject::snapshotKey).
+    // The file name's key (the project's, see KPProject::snapshotKey). A new
+    // key deletes the files written under the old one.
     QString key() const { return m_key; }
-    void setKey(const QString &key) { m_key = key; }
+    void setKey(const QString &key);
 
     // The slot of the newest snapshot, -1 before the first.
     int current() const { return m_current; }
@@ -69,10 +74,14 @@ Q_SIGNALS:
 
 private:
     QString folder() const;
+    // Deletes every slot written under the current key.
+    void deleteFiles();
 
     std::shared_ptr<KPSnapshotWriter> m_writer;
     QString m_folder;
     QString m_key;
+    // Something was written under m_key since it was set.
+    bool m_hasFiles = false;
     qint32 m_current = -1;
     // Newest sequence handed out; the files may still be being written.
     qint64 m_lastSequence = 0;
