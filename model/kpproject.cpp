@@ -3,24 +3,18 @@
 #include "model/kpressourceicons.h"
 #include "model/kpscheduler.h"
 #include "model/kpsnapshotwriter.h"
+#include "model/kpundoring.h"
 #include "platform/fileservices.h"
 #include "platform/kpcurrencyformatter.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <QLoggingCategory>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcUndo, "keplan.undo")
-
-constexpr int kLastSlot = KPProject::kSnapshotSlots - 1;
+static_assert(KPProject::kSnapshotSlots == KPUndoRing::kSlots);
 
 // A key no other project shares, even one created in the same second by
 // another copy of the application.
@@ -29,23 +23,6 @@ QString newTmpSaveName()
     return QDateTime::currentDateTime().toString(QStringLiteral("MMddHHmmss")) + u'-' +
            QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
-
-qint64 nowNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// The sequence number of a snapshot is kept beside it, "<snapshot>.seq":
-// larger is newer. File birth times are not kept by every file system, and
-// modification times may not tell apart two quick changes.
-QString sequencePath(const QString &snapshotPath)
-{
-    return snapshotPath + QStringLiteral(".seq");
-}
-
-const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 KPRessourceRecordPtr firstRessourceNamed(const KPRessourceList &list, const QString &name,
                                          int depth)
@@ -93,21 +70,28 @@ KPProject::KPProject(const QString &name, const KPProjectServices &services, QOb
     , m_hasBeenModified(true)
     , m_tmpSaveName(newTmpSaveName())
     , m_services(services)
+    , m_undoRing(std::make_unique<KPUndoRing>(services.snapshotWriter, services.snapshotFolder))
 {
     m_projectRessourcesTree.setIconProvider(m_services.iconProvider);
+    connectUndoRing();
 }
 
 KPProject::KPProject(ForReading, const KPProjectServices &services)
     : m_projectRessourcesTree(QString())
     , m_services(services)
     , m_suspended(1)
+    , m_undoRing(std::make_unique<KPUndoRing>(services.snapshotWriter, services.snapshotFolder))
 {
     m_projectRessourcesTree.setIconProvider(m_services.iconProvider);
+    connectUndoRing();
 }
 
-KPProject::~KPProject()
+KPProject::~KPProject() = default;
+
+void KPProject::connectUndoRing()
 {
-    waitForSnapshots();
+    updateSnapshotKey();
+    connect(m_undoRing.get(), &KPUndoRing::failed, this, &KPProject::snapshotFailed);
 }
 
 std::unique_ptr<KPProject> KPProject::createForReading(const KPProjectServices &services)
@@ -120,13 +104,15 @@ void KPProject::finishReading()
     m_suspended = 0;
     m_pendingModification = false;
     m_hasBeenModified = false;
-    m_current = -1;
+    m_undoRing->rewind();
 }
 
 void KPProject::setServices(const KPProjectServices &services)
 {
     m_services = services;
     m_projectRessourcesTree.setIconProvider(m_services.iconProvider);
+    m_undoRing->setWriter(m_services.snapshotWriter);
+    m_undoRing->setFolder(m_services.snapshotFolder);
 }
 
 // Properties --------------------------------------------------------------
@@ -577,19 +563,68 @@ QString KPProject::snapshotKey() const
     return QString::number(stableHash(m_saveName.isEmpty() ? m_tmpSaveName : m_saveName));
 }
 
-QString KPProject::snapshotFolder() const
+void KPProject::updateSnapshotKey()
 {
-    if (!m_services.snapshotFolder.isEmpty())
-        return m_services.snapshotFolder;
-    return FileServices::privateTemporaryFolder().value_or(QString());
+    m_undoRing->setKey(snapshotKey());
+}
+
+void KPProject::setSaveName(const QString &path)
+{
+    m_saveName = path;
+    updateSnapshotKey();
+}
+
+void KPProject::setTmpSaveName(const QString &name)
+{
+    m_tmpSaveName = name;
+    updateSnapshotKey();
+}
+
+void KPProject::continueUndoRing(KPProject &replaced)
+{
+    if (&replaced == this)
+        return;
+    m_undoRing->disconnect(this);
+    replaced.m_undoRing->disconnect(&replaced);
+    std::swap(m_undoRing, replaced.m_undoRing);
+    m_tmpSaveName = replaced.m_tmpSaveName;
+    connectUndoRing();
+    replaced.connectUndoRing();
 }
 
 QString KPProject::snapshotPath(int slot) const
 {
-    const QString folder = snapshotFolder();
-    if (folder.isEmpty())
-        return {};
-    return folder + u'/' + snapshotKey() + u'_' + QString::number(slot);
+    return m_undoRing->path(slot);
+}
+
+int KPProject::current() const
+{
+    return m_undoRing->current();
+}
+
+void KPProject::setCurrent(int slot)
+{
+    m_undoRing->setCurrent(slot);
+}
+
+void KPProject::resetTemp()
+{
+    m_undoRing->setCurrent(0);
+}
+
+std::optional<QString> KPProject::allowUndo() const
+{
+    return m_undoRing->allowUndo();
+}
+
+std::optional<QString> KPProject::allowRedo() const
+{
+    return m_undoRing->allowRedo();
+}
+
+void KPProject::waitForSnapshots() const
+{
+    m_undoRing->waitForSnapshots();
 }
 
 void KPProject::projectHasBeenModified()
@@ -598,152 +633,14 @@ void KPProject::projectHasBeenModified()
         m_pendingModification = true;
         return;
     }
-    m_current = m_current + 1;
-    if (m_current > kLastSlot || m_current < 0)
-        m_current = 0;
+    m_undoRing->advance();
     m_hasBeenModified = true;
     Q_EMIT projectModified();
-    writeSnapshot();
-    Q_EMIT modifiedStateChanged(true);
-}
-
-namespace {
-
-// Writes one snapshot and then its sequence number, which marks it complete;
-// on failure neither is left. The reason is empty on success.
-QString completeSnapshot(const QString &path, qint64 sequence,
-                         const std::function<bool(const QString &)> &write)
-{
-    const QString seqPath = sequencePath(path);
-    QFile::remove(path);
-    QFile::remove(seqPath);
-    if (!write(path)) {
-        QFile::remove(path);
-        qCWarning(lcUndo) << "could not write the undo snapshot" << path;
-        return KPProject::tr("The undo snapshot %1 could not be written.").arg(path);
-    }
-    QFile::setPermissions(path, kOwnerOnly);
-    // A temporary work file needs no flush to disk.
-    QFile seq(seqPath);
-    const QByteArray text = QByteArray::number(sequence);
-    if (!seq.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) ||
-        seq.write(text) != text.size() || !seq.flush()) {
-        const QString reason = seq.errorString();
-        seq.close();
-        QFile::remove(seqPath);
-        QFile::remove(path);
-        qCWarning(lcUndo) << "could not write" << seqPath << reason;
-        return reason.isEmpty()
-                   ? KPProject::tr("The undo snapshot %1 could not be written.").arg(path)
-                   : reason;
-    }
-    return {};
-}
-
-} // namespace
-
-void KPProject::writeSnapshot()
-{
-    const std::shared_ptr<KPSnapshotWriter> writer = m_services.snapshotWriter;
-    if (!writer)
-        return;
     // A project read from elsewhere has no key of its own yet.
-    if (m_saveName.isEmpty() && m_tmpSaveName.isEmpty())
-        m_tmpSaveName = newTmpSaveName();
-    const QString path = snapshotPath(m_current);
-    if (path.isEmpty()) {
-        qCWarning(lcUndo) << "no private temporary folder for undo snapshots";
-        Q_EMIT snapshotFailed(tr("No private temporary folder for the undo snapshots."));
-        return;
-    }
-
-    // Newer than anything this ring wrote before, even within one clock
-    // tick, and than what an earlier run left in the slot before.
-    const int previous = m_current == 0 ? kLastSlot : m_current - 1;
-    qint64 sequence = std::max(nowNanoseconds(), m_lastSequence + 1);
-    if (!m_snapshotWorker || m_snapshotWorker->activeThreadCount() == 0) {
-        if (const std::optional<qint64> before = snapshotSequence(previous))
-            sequence = std::max(sequence, *before + 1);
-    }
-    m_lastSequence = sequence;
-
-    std::function<bool()> work = writer->prepareSnapshot(*this, path);
-    if (!work) {
-        waitForSnapshots();
-        const QString problem = completeSnapshot(
-            path, sequence, [&](const QString &to) { return writer->writeSnapshot(*this, to); });
-        if (!problem.isEmpty())
-            Q_EMIT snapshotFailed(problem);
-        return;
-    }
-    if (!m_snapshotWorker) {
-        m_snapshotWorker = std::make_unique<QThreadPool>();
-        m_snapshotWorker->setMaxThreadCount(1);
-    }
-    m_snapshotWorker->start([this, path, sequence, work = std::move(work)] {
-        const QString problem =
-            completeSnapshot(path, sequence, [&](const QString &) { return work(); });
-        // The project outlives its worker's jobs (its destructor waits), and
-        // a queued call to a project deleted meanwhile is dropped.
-        if (!problem.isEmpty())
-            QMetaObject::invokeMethod(
-                this, [this, problem] { Q_EMIT snapshotFailed(problem); }, Qt::QueuedConnection);
-    });
-}
-
-void KPProject::waitForSnapshots() const
-{
-    if (m_snapshotWorker)
-        m_snapshotWorker->waitForDone();
-}
-
-std::optional<qint64> KPProject::snapshotSequence(int slot) const
-{
-    waitForSnapshots();
-    const QString path = snapshotPath(slot);
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return std::nullopt;
-    QFile file(sequencePath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 sequence = file.read(64).trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return sequence;
-}
-
-std::optional<QString> KPProject::allowUndo() const
-{
-    const std::optional<qint64> now = snapshotSequence(m_current);
-    if (!now)
-        return std::nullopt;
-    const int previous = m_current - 1 < 0 ? kLastSlot : m_current - 1;
-    const std::optional<qint64> before = snapshotSequence(previous);
-    if (!before || *before > *now)
-        return std::nullopt;
-    return snapshotPath(previous);
-}
-
-std::optional<QString> KPProject::allowRedo() const
-{
-    const std::optional<qint64> now = snapshotSequence(m_current);
-    if (!now)
-        return std::nullopt;
-    const int next = m_current + 1 > kLastSlot ? 0 : m_current + 1;
-    const std::optional<qint64> after = snapshotSequence(next);
-    if (!after || *after < *now)
-        return std::nullopt;
-    return snapshotPath(next);
-}
-
-void KPProject::setCurrent(int slot)
-{
-    m_current = slot;
-    if (slot > kLastSlot)
-        m_current = 0;
-    if (m_current < 0)
-        m_current = kLastSlot;
+    if (m_undoRing->hasWriter() && m_saveName.isEmpty() && m_tmpSaveName.isEmpty())
+        setTmpSaveName(newTmpSaveName());
+    m_undoRing->write(*this);
+    Q_EMIT modifiedStateChanged(true);
 }
 
 void KPProject::projectHasBeenSaved()

@@ -18,7 +18,7 @@
 #include <variant>
 
 class KPCurrencyFormatter;
-class QThreadPool;
+class KPUndoRing;
 
 using KPAlertList = QList<KPAlertPtr>;
 // What selectedObject() finds: nothing, a task or a link.
@@ -34,8 +34,8 @@ using KPSelectedObject = std::variant<std::monostate, KPTaskPtr, KPDependencyPtr
 // mark that project modified and never reaches a project that is gone.
 //
 // The project tells the views what to refresh through its signals; the date
-// rules come from the scheduler of its services, and snapshots are written
-// by their snapshot writer.
+// rules come from the scheduler of its services, and its undo ring writes
+// the snapshots with their snapshot writer.
 class KPProject : public QObject
 {
     Q_OBJECT
@@ -87,7 +87,7 @@ public:
     // Replaces the tree and the nobody record (file readers).
     void setRessources(const KPRessourcesTree &tree, const KPRessourceRecordPtr &nobody);
     QString saveName() const { return m_saveName; }
-    void setSaveName(const QString &path) { m_saveName = path; }
+    void setSaveName(const QString &path);
     bool shared() const { return m_shared; }
     void setShared(bool shared) { m_shared = shared; }
     bool web() const { return m_web; }
@@ -189,9 +189,9 @@ public:
     void projectHasBeenModified();
     void projectHasBeenSaved();
     bool mustBeSaved() const { return m_hasBeenModified; }
-    int current() const { return m_current; }
+    int current() const;
     void setCurrent(int slot);
-    void resetTemp() { m_current = 0; }
+    void resetTemp();
     // The snapshot a step back (forward) would read, when the rule allows it.
     std::optional<QString> allowUndo() const;
     std::optional<QString> allowRedo() const;
@@ -200,9 +200,14 @@ public:
     // The ring's key: a stable 64-bit hash of saveName (or of tmpSaveName
     // while the project has no file), in unsigned decimal.
     QString snapshotKey() const;
-    // Unique to this project; undo and redo hand it to the project read back.
+    // Unique to this project; undo and redo hand it to the project read back
+    // (with the ring itself, continueUndoRing).
     QString tmpSaveName() const { return m_tmpSaveName; }
-    void setTmpSaveName(const QString &name) { m_tmpSaveName = name; }
+    void setTmpSaveName(const QString &name);
+    // Undo and redo: this project, read back from a snapshot, takes the place
+    // of `replaced` and continues its ring (its files, slot and key text);
+    // `replaced` is left with a ring of its own, empty.
+    void continueUndoRing(KPProject &replaced);
 
     // Batches (importers, cascades): while suspended, a change writes no
     // snapshot and sends no modification signal; the last resume marks the
@@ -224,7 +229,8 @@ Q_SIGNALS:
     void chartNeedsRedraw();
     // The resources outline should reload, with no row selected.
     void ressourcesNeedReload();
-    // An undo snapshot could not be written; the reason is for the log.
+    // An undo snapshot could not be written (see KPUndoRing for what
+    // follows); the reason is worded for the user and the log.
     void snapshotFailed(const QString &reason);
 
 private:
@@ -240,9 +246,8 @@ private:
     // Removes the links on (task, record), without marking; true when any went.
     bool removeDependenciesOn(const KPTaskPtr &task, const KPRessourceRecordPtr &record);
     void moveTaskOffRessource(const KPTaskPtr &task, const KPRessourceRecordPtr &record);
-    QString snapshotFolder() const;
-    void writeSnapshot();
-    std::optional<qint64> snapshotSequence(int slot) const;
+    void connectUndoRing();
+    void updateSnapshotKey();
 
     QString m_saveName;
     QString m_projectName;
@@ -266,7 +271,6 @@ private:
     bool m_web = false;
     bool m_dotMac = false;
     bool m_locked = false;
-    qint32 m_current = -1;
     std::optional<double> m_globalCost;
     QString m_tmpSaveName;
     QVariantList m_styles;
@@ -276,8 +280,6 @@ private:
     KPProjectServices m_services;
     int m_suspended = 0;
     bool m_pendingModification = false;
-    // Newest sequence handed out; the files may still be being written.
-    qint64 m_lastSequence = 0;
-    // One worker, so snapshots reach the disk in the order of the changes.
-    mutable std::unique_ptr<QThreadPool> m_snapshotWorker;
+    // Holds `current`, the snapshot files and their worker.
+    std::unique_ptr<KPUndoRing> m_undoRing;
 };

@@ -1,6 +1,7 @@
 #include "model/kpprojectarchiving.h"
 
 #include "model/kpproject.h"
+#include "model/kpprojectrepair.h"
 #include "model/kpressourcearchiving.h"
 #include "model/kpressourceicons.h"
 #include "platform/archiveobject.h"
@@ -523,6 +524,7 @@ private:
     int m_linksDropped = 0;
     int m_completionClamped = 0;
     int m_durationClamped = 0;
+    KPTaskList m_durationsOutOfRange;
     int m_duplicateTasks = 0;
 };
 
@@ -776,8 +778,10 @@ KPTaskPtr ProjectDecoder::task(const ArchiveValue &value)
                                              float(rect->width()), float(rect->height())}));
     }
 
-    if (duration < 0 || duration > KPTask::kMaxDuration)
+    if (duration < 0 || duration > KPTask::kMaxDuration) {
         ++m_durationClamped;
+        m_durationsOutOfRange.append(t);
+    }
     if (completion < 0 || completion > 100)
         ++m_completionClamped;
 
@@ -892,6 +896,17 @@ void ProjectDecoder::deriveDates(KPProject &project)
 {
     const KPWorkingDays days = m_options.workingDays.value_or(
         KPWorkingDays({false, true, true, true, true, true, false}, {}));
+    // A duration out of range says nothing: two dates say how long the task
+    // is (a milestone's stays 0).
+    for (const KPTaskPtr &t : std::as_const(m_durationsOutOfRange)) {
+        const CalendarDate begin = t->taskBeginDate();
+        const CalendarDate end = t->taskEndDate();
+        if (t->type() == KPTask::MilestoneType || !begin.isValid() || !end.isValid())
+            continue;
+        const qint64 first = begin.localDayNumber();
+        const qint64 last = end.inTimeZone(begin.timeZone()).localDayNumber();
+        t->setDuration(days.count(first, last + 1) - 1);
+    }
     int derived = 0;
     for (const KPTaskPtr &t : project.projectTasks()) {
         CalendarDate begin = t->taskBeginDate();
@@ -1078,6 +1093,8 @@ DecodeResult ProjectDecoder::run(const ArchiveValue &root)
     project->setProjectTasks(tasks);
     project->setProjectDependencies(dependencies);
     project->setProjectAlerts(alerts);
+    for (const QString &repair : KPProjectRepair::putTasksOnRows(*project))
+        repaired(repair);
 
     if (m_missingLists)
         repaired(QStringLiteral("%1 missing list(s) read as empty").arg(m_missingLists));

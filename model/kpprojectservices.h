@@ -19,8 +19,8 @@ struct KPProjectServices
     std::shared_ptr<KPScheduler> scheduler;
     // Undo snapshots; none: no snapshot is written.
     std::shared_ptr<KPSnapshotWriter> snapshotWriter;
-    // Folder of the undo snapshots; empty: the private per-user temporary
-    // folder of the file services.
+    // Folder of the undo snapshots; empty: a private folder that the
+    // project's undo ring chooses (see KPUndoRing).
     QString snapshotFolder;
     // Images of the resource icons (must outlive the projects); none leaves
     // the "Icon" of new resources empty.

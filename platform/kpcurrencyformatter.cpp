@@ -80,11 +80,9 @@ double leadingNumber(const QString &text)
     }
     bool ok = false;
     const double value = QLocale::c().toDouble(QStringView(text).mid(start, i - start), &ok);
-    if (ok)
-        return value;
-    // Out of the double range: the sign decides which end.
-    return text.at(start) == u'-' ? -std::numeric_limits<double>::infinity()
-                                  : std::numeric_limits<double>::infinity();
+    // Out of the double range ("1e999") is no amount: read like any other
+    // text without a number.
+    return ok && std::isfinite(value) ? value : 0.0;
 }
 
 // The amount in plain decimal notation ("-1234.5"), the shortest text that

@@ -12,6 +12,12 @@ namespace {
 
 constexpr int kEndOfDay = 23 * 3600 + 59 * 60;
 
+// A milestone ends the day before it begins, wherever it is pushed.
+bool isMilestone(const KPTask &task)
+{
+    return task.type() == KPTask::MilestoneType;
+}
+
 struct Walk
 {
     Walk(const KPProject &project, const KPTask &root)
@@ -101,7 +107,8 @@ bool moveByDays(const Walk &walk, const std::vector<int> &order, int root, KPFas
             const qint64 begin =
                 from == root ? rootNext.localDayNumber() : endDay[size_t(from)] + 1;
             beginDay[size_t(v)] = begin;
-            endDay[size_t(v)] = cal.endDay(begin, g.task(v)->duration());
+            endDay[size_t(v)] =
+                isMilestone(*g.task(v)) ? begin - 1 : cal.endDay(begin, g.task(v)->duration());
             endAt[size_t(v)] = clock.instant(endDay[size_t(v)], kEndOfDay);
             low = std::min(low, begin);
             high = std::max(high, endDay[size_t(v)]);
@@ -161,8 +168,11 @@ void moveByWalk(const Walk &walk, int root, KPFastCalendar &cal, Moves &moves)
         if (begin[size_t(f)] > end[size_t(t)])
             continue;
         begin[size_t(f)] = cal.withTime(cal.addDays(end[size_t(t)], 1), 0, 0, 0);
-        end[size_t(f)] = cal.withTime(
-            cal.endDateWithBeginDate(begin[size_t(f)], g.task(f)->duration()), 23, 59, 0);
+        end[size_t(f)] =
+            cal.withTime(isMilestone(*g.task(f))
+                             ? cal.addDays(begin[size_t(f)], -1)
+                             : cal.endDateWithBeginDate(begin[size_t(f)], g.task(f)->duration()),
+                         23, 59, 0);
         if (!moved[size_t(f)]) {
             moved[size_t(f)] = 1;
             order.push_back(f);

@@ -121,6 +121,10 @@ private Q_SLOTS:
             << Settings{false, QStringLiteral(","), QStringLiteral(".")} << "1,234.5" << 1.0;
         QTest::newRow("lone point") << plain << "." << 0.0;
         QTest::newRow("fraction only") << plain << ".5" << 0.5;
+        // Beyond the double range is no amount, like any unreadable text.
+        QTest::newRow("too large") << plain << "1e999" << 0.0;
+        QTest::newRow("too large, negative, with symbol") << spaceEuro << "-1e999 EUR" << 0.0;
+        QTest::newRow("large but finite") << plain << "1e300" << 1e300;
     }
 
     void parsing()

@@ -117,6 +117,29 @@ private Q_SLOTS:
         QCOMPARE(b->duration(), successorDuration);
     }
 
+    // A pushed milestone still ends the day before it begins (not on its
+    // first working day), and pushes what follows from there.
+    void pushedMilestoneEndsTheDayBefore()
+    {
+        Plan plan;
+        const KPTaskPtr a = plan.task(QStringLiteral("A"), june(3), 0);
+        const KPTaskPtr m = plan.task(QStringLiteral("M"), june(12), 0);
+        m->setType(KPTask::MilestoneType);
+        m->setEndDate(at(june(11)));
+        const KPTaskPtr c = plan.task(QStringLiteral("C"), june(12), 1);
+        plan.link(a, m);
+        plan.link(m, c);
+
+        Plan::end(a, june(14)); // a Friday
+        QCOMPARE(m->taskBeginDate(), at(june(15)));
+        QCOMPARE(m->taskEndDate(), at(june(14), 23, 59));
+        QCOMPARE(m->duration(), 0);
+        // C began on or before the milestone's end: the Saturday, then two
+        // working days.
+        QCOMPARE(c->taskBeginDate(), at(june(15)));
+        QCOMPARE(c->taskEndDate(), at(june(18), 23, 59));
+    }
+
     // A -> B -> C: a locked B stays, and so does C behind it.
     void lockedTaskStopsThePush_data()
     {

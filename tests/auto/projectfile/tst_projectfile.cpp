@@ -77,6 +77,43 @@ ArchiveObjectPtr fieldObject(const ArchiveObjectPtr &o, const QString &key)
     return o->field(key).object();
 }
 
+// The tree as text: "name(members)" for a group, depth-first.
+QString treeText(const KPRessourceRecordPtr &record)
+{
+    if (!record->isGroup())
+        return record->name();
+    QStringList members;
+    for (const KPRessourceRecordPtr &member : *record->childs())
+        members << treeText(member);
+    return record->name() + u'(' + members.join(u',') + u')';
+}
+
+// Each task as "name: its rows", each link as "task/row -> task/row".
+QStringList taskRows(const KPProject &p)
+{
+    QStringList rows;
+    for (const KPTaskPtr &t : p.projectTasks()) {
+        QStringList names;
+        for (const KPRessourceRecordPtr &r : t->taskRessources())
+            names << r->name();
+        rows << t->taskName() + QStringLiteral(": ") + names.join(u',');
+    }
+    return rows;
+}
+
+QStringList linkEnds(const KPProject &p)
+{
+    const auto end = [](const KPTaskPtr &t, const KPRessourceRecordPtr &r) -> QString {
+        return t->taskName() + u'/' + (r ? r->name() : QString());
+    };
+    QStringList links;
+    for (const KPDependencyPtr &d : p.projectDependencies())
+        links << end(d->dependencyPrecedingTask(), d->precedingTaskRessource()) +
+                     QStringLiteral(" -> ") +
+                     end(d->dependencyFollowingTask(), d->followingTaskRessource());
+    return links;
+}
+
 // Reads a saved file with python3's plistlib and reports what it finds.
 const char *const kPlistlibScript = R"PY(
 import json, plistlib, sys
@@ -132,6 +169,10 @@ private Q_SLOTS:
     void brokenStructureIsUnreadable_data();
     void brokenStructureIsUnreadable();
     void benignGapsAreRepaired();
+    void everyTaskKeepsARow_data();
+    void everyTaskKeepsARow();
+    void durationOutOfRangeFromDates_data();
+    void durationOutOfRangeFromDates();
     void failedSaveKeepsOldFile();
     void snapshotWriterWritesReadableProjects();
     void passwordAccepted_data();
@@ -518,6 +559,167 @@ void tst_ProjectFile::benignGapsAreRepaired()
     QCOMPARE(readTeam->childs()->size(), 2);
     const KPRessourceRecordPtr readVan = p.ressources().rootChilds().at(2);
     QCOMPARE(readVan->value(QStringLiteral("Icon")).value<KPImage>(), icons.iconForIndex(8));
+}
+
+// Damaged or foreign files may place tasks and links where no row is: on
+// reading, every task and milestone gets a row of the tree (the nobody row
+// when it has none), a link follows its task there or goes, and every record
+// sits in the tree once.
+void tst_ProjectFile::everyTaskKeepsARow_data()
+{
+    using Edit = std::function<void(ArchiveObjectPtr)>;
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("links");
+
+    const auto list = [](const ArchiveObjectPtr &root, const char *key) {
+        return fieldObject(root, QString::fromLatin1(key));
+    };
+    const auto rootChilds = [](const ArchiveObjectPtr &root) {
+        return fieldObject(fieldObject(root, QStringLiteral("project ressources tree")),
+                           QStringLiteral("ressources tree struct"))
+            ->items()[0]
+            .object()
+            ->value(u"Childs")
+            .object();
+    };
+    const QString tree = QStringLiteral("Moon base(Nobody,Team(Ann,Bob),Van,Spare rooms())");
+    const QStringList rows{"Survey the site: Ann,Van", "Permits: ", "Go: Nobody",
+                           "Build the dome: Bob"};
+    const QStringList links{"Survey the site/Ann -> Build the dome/Bob",
+                            "Go/Nobody -> Build the dome/Bob", "Permits/ -> Survey the site/Ann"};
+
+    QTest::newRow("sound file") << Edit([](ArchiveObjectPtr) {}) << tree << rows << links;
+    QTest::newRow("resource outside the tree: nobody row, its links follow")
+        << Edit([list](ArchiveObjectPtr root) {
+               ArchiveObjectPtr carl = ArchiveObject::makeDictionary();
+               carl->insert(QStringLiteral("Name"), ArchiveValue::string(QStringLiteral("Carl")));
+               const ArchiveObjectPtr build = list(root, "project tasks")->items()[3].object();
+               build->setField(QStringLiteral("task ressources"),
+                               ArchiveValue(ArchiveObject::makeArray({ArchiveValue(carl)})));
+               list(root, "project dependencies")
+                   ->items()[0]
+                   .object()
+                   ->setField(QStringLiteral("following task ressource"), ArchiveValue(carl));
+           })
+        << tree
+        << QStringList{"Survey the site: Ann,Van", "Permits: ", "Go: Nobody",
+                       "Build the dome: Nobody"}
+        << QStringList{"Survey the site/Ann -> Build the dome/Nobody",
+                       "Permits/ -> Survey the site/Ann"};
+    QTest::newRow("one of two resources outside the tree: dropped with its links")
+        << Edit([list](ArchiveObjectPtr root) {
+               const ArchiveObjectPtr survey = list(root, "project tasks")->items()[0].object();
+               ArchiveObjectPtr dan = ArchiveObject::makeDictionary();
+               dan->insert(QStringLiteral("Name"), ArchiveValue::string(QStringLiteral("Dan")));
+               fieldObject(survey, QStringLiteral("task ressources"))->items()[0] =
+                   ArchiveValue(dan);
+           })
+        << tree
+        << QStringList{"Survey the site: Van", "Permits: ", "Go: Nobody", "Build the dome: Bob"}
+        << QStringList{"Go/Nobody -> Build the dome/Bob"};
+    QTest::newRow("nobody outside the tree: a nobody row in it")
+        << Edit([rootChilds](ArchiveObjectPtr root) { rootChilds(root)->items().removeFirst(); })
+        << tree << rows << links;
+    QTest::newRow("no nobody record at all: made") << Edit([rootChilds](ArchiveObjectPtr root) {
+        rootChilds(root)->items().removeFirst();
+        root->setField(QStringLiteral("nobody exists"), ArchiveValue());
+    }) << tree << rows << links;
+    QTest::newRow("task without any resource: nobody row")
+        << Edit([list](ArchiveObjectPtr root) {
+               const ArchiveObjectPtr build = list(root, "project tasks")->items()[3].object();
+               fieldObject(build, QStringLiteral("task ressources"))->items().clear();
+           })
+        << tree
+        << QStringList{"Survey the site: Ann,Van", "Permits: ", "Go: Nobody",
+                       "Build the dome: Nobody"}
+        << QStringList{"Permits/ -> Survey the site/Ann"};
+    QTest::newRow("record in two groups: kept at its first place")
+        << Edit([rootChilds](ArchiveObjectPtr root) {
+               const ArchiveObjectPtr childs = rootChilds(root);
+               const ArchiveValue van = childs->items()[2];
+               childs->items()[1].object()->value(u"Childs").object()->appendItem(van);
+               childs->items()[3].object()->value(u"Childs").object()->appendItem(van);
+           })
+        << QStringLiteral("Moon base(Nobody,Team(Ann,Bob,Van),Spare rooms())") << rows << links;
+    QTest::newRow("self-link dropped") << Edit([list](ArchiveObjectPtr root) {
+        const ArchiveObjectPtr link = list(root, "project dependencies")->items()[0].object();
+        link->setField(QStringLiteral("dependency following task"),
+                       link->field(QStringLiteral("dependency preceding task")));
+        link->setField(QStringLiteral("following task ressource"),
+                       link->field(QStringLiteral("preceding task ressource")));
+    }) << tree << rows << links.mid(1);
+    QTest::newRow("link end on a row its task is not on") << Edit([list, rootChilds](
+                                                                      ArchiveObjectPtr root) {
+        list(root, "project dependencies")
+            ->items()[1]
+            .object()
+            ->setField(QStringLiteral("preceding task ressource"), rootChilds(root)->items()[2]);
+    }) << tree << rows << QStringList{links[0], links[2]};
+}
+
+void tst_ProjectFile::everyTaskKeepsARow()
+{
+    QFETCH(std::function<void(ArchiveObjectPtr)>, edit);
+    QFETCH(QString, tree);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, links);
+    RichProject rich = makeRichProject();
+    const ArchiveObjectPtr root = keyedRoot(*rich.project);
+    edit(root);
+    const KPProjectFile::ReadResult read = readKeyed(ArchiveValue(root));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    KPProject &p = *read.project;
+    QCOMPARE(treeText(p.ressources().root()), tree);
+    QCOMPARE(taskRows(p), rows);
+    QCOMPARE(linkEnds(p), links);
+    // By identity: every row and the nobody record are the tree's own.
+    const KPRessourceList &sons = p.ressources().sons();
+    QVERIFY(p.nobodyExists());
+    QCOMPARE(p.nobody(), p.ressources().rootChilds().at(0));
+    for (const KPTaskPtr &t : p.projectTasks()) {
+        for (const KPRessourceRecordPtr &r : t->taskRessources())
+            QVERIFY(sons.contains(r));
+        QCOMPARE(t->taskPositions().size(), t->taskRessources().size());
+    }
+    // What was repaired goes to the log; a sound file needs nothing.
+    QCOMPARE(read.repairs.isEmpty(), QByteArrayView(QTest::currentDataTag()) == "sound file");
+    QVERIFY(!p.mustBeSaved());
+}
+
+// A duration out of range is taken from the dates; one in range is kept.
+void tst_ProjectFile::durationOutOfRangeFromDates_data()
+{
+    QTest::addColumn<int>("task");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<int>("duration");
+    // The dome: Monday 15 April to Friday 10 May, 20 working days.
+    QTest::newRow("negative") << 3 << qint64(-5) << 19;
+    QTest::newRow("beyond the longest") << 3 << qint64(KPTask::kMaxDuration) + 1 << 19;
+    QTest::newRow("in range, disagreeing: kept") << 3 << qint64(7) << 7;
+    QTest::newRow("milestone") << 2 << qint64(-3) << 0;
+}
+
+void tst_ProjectFile::durationOutOfRangeFromDates()
+{
+    QFETCH(int, task);
+    QFETCH(qint64, stored);
+    QFETCH(int, duration);
+    RichProject rich = makeRichProject();
+    const ArchiveObjectPtr root = keyedRoot(*rich.project);
+    fieldObject(root, QStringLiteral("project tasks"))
+        ->items()[task]
+        .object()
+        ->setField(QStringLiteral("task duration"), ArchiveValue::integer(stored));
+    const KPProjectFile::ReadResult read = readKeyed(ArchiveValue(root));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const KPTaskPtr t = read.project->projectTasks().at(task);
+    QCOMPARE(t->duration(), duration);
+    // The dates are as stored.
+    const KPTaskPtr before = rich.project->projectTasks().at(task);
+    QCOMPARE(t->taskBeginDate(), before->taskBeginDate());
+    QCOMPARE(t->taskEndDate(), before->taskEndDate());
 }
 
 void tst_ProjectFile::failedSaveKeepsOldFile()

@@ -301,11 +301,14 @@ void Scheduler::shift(KPProject &project, KPTask &task)
         // 2. It begins after the end: nothing to do.
         if (following.taskBeginDate() > task.taskEndDate())
             continue;
-        // 3. The day after the end, its working days kept; its setEndDate
-        //    pushes its own successors before the next link.
+        // 3. The day after the end, its working days kept (a milestone ends
+        //    the day before it begins); its setEndDate pushes its own
+        //    successors before the next link.
         following.setBeginDate(task.taskEndDate().addDays(1), false);
-        following.setEndDate(
-            m_calendar->endDateWithBeginDate(following.taskBeginDate(), following.duration()));
+        following.setEndDate(following.type() == KPTask::MilestoneType
+                                 ? following.taskBeginDate().addDays(-1)
+                                 : m_calendar->endDateWithBeginDate(following.taskBeginDate(),
+                                                                    following.duration()));
     }
 }
 

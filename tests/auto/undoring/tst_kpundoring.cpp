@@ -61,6 +61,20 @@ int mode(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
+// Every file of slots 0 .. 50 that exists, with the sequences beside them.
+QStringList ringFiles(const KPProject &p)
+{
+    QStringList files;
+    for (int slot = 0; slot < KPProject::kSnapshotSlots; ++slot) {
+        const QString path = p.snapshotPath(slot);
+        for (const QString &file : {path, QString(path + QStringLiteral(".seq"))}) {
+            if (QFileInfo::exists(file))
+                files << file;
+        }
+    }
+    return files;
+}
+
 } // namespace
 
 class tst_KPUndoRing : public QObject
@@ -259,44 +273,80 @@ private Q_SLOTS:
         QCOMPARE(a->allowUndo(), std::optional<QString>(a->snapshotPath(0)));
     }
 
-    // A project reopened from the same path continues the ring of an
-    // earlier run: its first snapshot goes to slot 0, and the older slots
-    // are offered behind it.
-    void reopenedFromTheSamePath()
+    // Nothing can offer a ring's files once its project is closed (or the
+    // application quits, which closes them all), or once save as has moved
+    // its key: they are deleted.
+    void ringDeletedWhenNothingCanOfferIt_data()
     {
-        const QString file = m_tmp.filePath(QStringLiteral("Plan.kpp"));
-        auto first = newProject();
-        first->setSaveName(file);
-        for (int i = 0; i < 51; ++i)
-            change(*first); // slots 0..50, slot 50 newest
-        const QString lastOfFirstRun = contents(first->snapshotPath(50));
-        first.reset();
+        QTest::addColumn<QString>("saveName");
+        QTest::addColumn<bool>("savedAs");
+        QTest::newRow("unsaved or imported project closed") << QString() << false;
+        QTest::newRow("saved project closed")
+            << m_tmp.filePath(QStringLiteral("Plan.kpp")) << false;
+        QTest::newRow("unsaved project saved as") << QString() << true;
+        QTest::newRow("saved project saved as") << m_tmp.filePath(QStringLiteral("A.kpp")) << true;
+    }
+    void ringDeletedWhenNothingCanOfferIt()
+    {
+        QFETCH(QString, saveName);
+        QFETCH(bool, savedAs);
+        auto p = newProject();
+        if (!saveName.isEmpty())
+            p->setSaveName(saveName);
+        for (int i = 0; i < 3; ++i)
+            change(*p);
+        const QStringList written = ringFiles(*p);
+        QCOMPARE(written.size(), 6);
+        if (savedAs) {
+            // What the save-as command does.
+            p->setSaveName(m_tmp.filePath(QStringLiteral("Copy.kpp")));
+            p->resetTemp();
+            change(*p);
+            QCOMPARE(ringFiles(*p).size(), 2); // the new ring's first snapshot
+        } else {
+            p.reset();
+        }
+        for (const QString &path : written)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    }
 
-        const auto again = KPProject::createForReading(m_services);
-        again->setSaveName(file);
-        again->finishReading();
-        QCOMPARE(again->current(), -1);
-        change(*again);
-        QCOMPARE(again->current(), 0);
-        QCOMPARE(again->allowUndo(), std::optional<QString>(again->snapshotPath(50)));
-        QCOMPARE(undo(*again), lastOfFirstRun);
-        QVERIFY(again->allowUndo().has_value()); // slot 49, older still
+    // Opening a file whose stored path is another project's must not touch
+    // that project's ring: only what a ring wrote is deleted.
+    void foreignRingLeftAlone()
+    {
+        const QString file = m_tmp.filePath(QStringLiteral("Shared.kpp"));
+        const auto first = newProject();
+        first->setSaveName(file);
+        change(*first);
+        change(*first);
+        {
+            const auto copy = KPProject::createForReading(m_services);
+            copy->setSaveName(file); // as stored in the copy
+            copy->finishReading();
+            copy->setSaveName(m_tmp.filePath(QStringLiteral("Shared copy.kpp")));
+        }
+        QCOMPARE(first->allowUndo(), std::optional<QString>(first->snapshotPath(0)));
     }
 
     // Undo and redo hand the ring on to the project read back.
     void readBackContinuesTheRing()
     {
-        const auto p = newProject();
+        auto p = newProject();
         change(*p);
         change(*p);
         const std::optional<QString> path = p->allowUndo();
         QVERIFY(path);
+        const QString newest = p->snapshotPath(1);
         const auto back = KPProject::createForReading(m_services);
         back->finishReading();
-        back->setTmpSaveName(p->tmpSaveName());
-        back->setCurrent(p->current() - 1);
+        back->continueUndoRing(*p);
+        back->setCurrent(back->current() - 1);
+        QCOMPARE(back->tmpSaveName(), p->tmpSaveName());
         QCOMPARE(back->snapshotKey(), p->snapshotKey());
-        QCOMPARE(back->allowRedo(), std::optional<QString>(p->snapshotPath(1)));
+        // The replaced project goes; the ring it handed on stays.
+        p.reset();
+        QCOMPARE(back->allowRedo(), std::optional<QString>(newest));
+        QCOMPARE(back->allowUndo(), std::nullopt);
     }
 
     void failedSnapshot()
@@ -388,7 +438,8 @@ private Q_SLOTS:
     }
 
     // A project closed while its snapshots are still being written waits for
-    // them; a failure reported after it is gone goes nowhere.
+    // them before deleting its ring, so none is left behind; a failure
+    // reported after it is gone goes nowhere.
     void closedWithSnapshotsPending()
     {
         auto writer = std::make_shared<DeferredWriter>();
@@ -402,8 +453,8 @@ private Q_SLOTS:
         const QString first = p->snapshotPath(0);
         writer->gate->release(2);
         p.reset();
-        QCOMPARE(contents(first), QStringLiteral("one"));
-        QVERIFY(QFileInfo::exists(first + QStringLiteral(".seq")));
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(!QFileInfo::exists(first + QStringLiteral(".seq")));
         QCoreApplication::processEvents(); // the queued report finds no project
     }
 };
