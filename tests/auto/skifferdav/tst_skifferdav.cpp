@@ -17,6 +17,8 @@
 namespace {
 
 const QString kNoSession = QStringLiteral("Unable to initiate an iDisk session");
+// nginx logs a request after it has answered it: the log is waited for.
+constexpr int kLogTimeoutMs = 20000;
 
 // The lines of one file, the half-second ticks left out (a small file may
 // or may not see one): they sit between "0.0/n" and the final "n.0/n".
@@ -157,10 +159,14 @@ private Q_SLOTS:
         QVERIFY(run.log.contains(QStringLiteral("DEST FILE : /Sites/deep/my page #1?.html")));
         QVERIFY(!run.log.contains(m_server->password()));
 
-        QCOMPARE(puts(), (QStringList{"PUT /Sites/deep/f1500 201",
-                                      "PUT /Sites/deep/my page #1?.html 201"}));
-        QVERIFY(m_server->requests().contains(QStringLiteral("MKCOL /Sites/ 201")));
-        QVERIFY(m_server->requests().contains(QStringLiteral("MKCOL /Sites/deep/ 201")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            puts(),
+            (QStringList{"PUT /Sites/deep/f1500 201", "PUT /Sites/deep/my page #1?.html 201"}),
+            kLogTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().contains(QStringLiteral("MKCOL /Sites/ 201")),
+                                 kLogTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_server->requests().contains(QStringLiteral("MKCOL /Sites/deep/ 201")), kLogTimeoutMs);
         const QString folder = m_server->davRoot() + QStringLiteral("/Sites/deep/");
         QCOMPARE(readBytes(folder + "f1500"), readBytes(file("f1500")));
         QCOMPARE(readBytes(folder + "my page #1?.html"), readBytes(file("my page #1?.html")));
@@ -179,7 +185,8 @@ private Q_SLOTS:
         QCOMPARE(progress.last().at(0).toDouble(), 1500.0);
         QCOMPARE(progress.last().at(1).toDouble(), 1500.0);
         QVERIFY(infos.size() >= 1);
-        QCOMPARE(puts(), (QStringList{"PUT /Sites/f200k 201", "PUT /Sites/f1500 201"}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            puts(), (QStringList{"PUT /Sites/f200k 201", "PUT /Sites/f1500 201"}), kLogTimeoutMs);
         QCOMPARE(readBytes(m_server->davRoot() + "/Sites/f200k"), readBytes(file("f200k")));
     }
 
@@ -190,7 +197,7 @@ private Q_SLOTS:
                                            "-user", "someone-else", "-rpath", "/Sites"});
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(puts(), QStringList{"PUT /Sites/f1500 201"});
+        QTRY_COMPARE_WITH_TIMEOUT(puts(), QStringList{"PUT /Sites/f1500 201"}, kLogTimeoutMs);
     }
 
     void failures_data()

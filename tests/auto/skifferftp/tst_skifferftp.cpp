@@ -19,6 +19,8 @@ namespace {
 const QString kCheckConnection = QStringLiteral("An error occured. Check connection settings.");
 const QString kCheckSource = QStringLiteral("Please check your source file path.");
 const QString kCheckHost = QStringLiteral("Please check your host parameters.");
+// vsftpd may log an upload after the client saw it end: the log is waited for.
+constexpr int kLogTimeoutMs = 20000;
 
 // The lines one file of n bytes gives when sent within its first second.
 QStringList linesForFile(qint64 size)
@@ -122,8 +124,10 @@ private Q_SLOTS:
                                       .arg(server->port())),
                  qPrintable(run.log));
 
-        QCOMPARE(server->uploads(),
-                 (QStringList{"/upload/f1024", "/upload/f1500", "/upload/my page #1?.html"}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            server->uploads(),
+            (QStringList{"/upload/f1024", "/upload/f1500", "/upload/my page #1?.html"}),
+            kLogTimeoutMs);
         for (const QString name : {"f1024", "f1500", "my page #1?.html"})
             QCOMPARE(readBytes(server->uploadDir() + u'/' + name), readBytes(file(name)));
     }
@@ -392,7 +396,9 @@ private Q_SLOTS:
         QVERIFY(indeterminate.size() >= 1);
         QCOMPARE(progress.last().at(0).toDouble(), 0.0);
         QCOMPARE(progress.last().at(1).toDouble(), 3000.0);
-        QCOMPARE(server->uploads(), (QStringList{"/upload/f200k", "/upload/my page #1?.html"}));
+        QTRY_COMPARE_WITH_TIMEOUT(server->uploads(),
+                                  (QStringList{"/upload/f200k", "/upload/my page #1?.html"}),
+                                  kLogTimeoutMs);
         QCOMPARE(readBytes(server->uploadDir() + "/f200k"), readBytes(file("f200k")));
     }
 
