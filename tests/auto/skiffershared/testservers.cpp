@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -117,7 +118,42 @@ int run(const QString &program, const QStringList &arguments, const QByteArray &
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+bool inCi()
+{
+    const QString ci = qEnvironmentVariable("CI").trimmed();
+    return !ci.isEmpty() && ci != u"0" && ci.compare(u"false", Qt::CaseInsensitive) != 0;
+}
+
 } // namespace TestServers
+
+SystemUser::~SystemUser()
+{
+    if (m_created)
+        TestServers::run(QStringLiteral("userdel"), {m_name});
+}
+
+bool SystemUser::create(const QString &home, QString *error)
+{
+    // Unique per process and per user made by it: two servers of one test
+    // each have their own.
+    static int made = 0;
+    m_name = QStringLiteral("kpsk%1n%2").arg(::getpid()).arg(++made);
+    m_password = QStringLiteral("pa ss#%1?").arg(::getpid());
+    TestServers::run(QStringLiteral("userdel"), {m_name});
+    if (TestServers::run(QStringLiteral("useradd"),
+                         {QStringLiteral("-M"), QStringLiteral("-d"), home, QStringLiteral("-s"),
+                          QStringLiteral("/bin/sh"), m_name}) != 0) {
+        *error = QStringLiteral("useradd %1 failed").arg(m_name);
+        return false;
+    }
+    m_created = true;
+    if (TestServers::run(QStringLiteral("chpasswd"), {},
+                         (m_name + u':' + m_password + u'\n').toUtf8()) != 0) {
+        *error = QStringLiteral("chpasswd failed");
+        return false;
+    }
+    return true;
+}
 
 VsftpdServer::VsftpdServer(Login login)
     : m_login(login)
@@ -132,8 +168,6 @@ VsftpdServer::VsftpdServer(Login login)
 VsftpdServer::~VsftpdServer()
 {
     stop();
-    if (m_userCreated)
-        TestServers::run(QStringLiteral("userdel"), {m_user});
 }
 
 QString VsftpdServer::unavailableReason()
@@ -204,22 +238,9 @@ bool VsftpdServer::start(QString *error)
                   QFile::encodeName(root) + "\n";
         chownTo(uploadDir(), "ftp");
     } else {
-        m_user = QStringLiteral("kpsk%1").arg(::getpid());
-        m_password = QStringLiteral("pa ss#%1?").arg(::getpid());
-        TestServers::run(QStringLiteral("userdel"), {m_user});
-        if (TestServers::run(QStringLiteral("useradd"),
-                             {QStringLiteral("-M"), QStringLiteral("-d"), root,
-                              QStringLiteral("-s"), QStringLiteral("/bin/sh"), m_user}) != 0) {
-            *error = QStringLiteral("useradd %1 failed").arg(m_user);
+        if (!m_user.create(root, error))
             return false;
-        }
-        m_userCreated = true;
-        if (TestServers::run(QStringLiteral("chpasswd"), {},
-                             (m_user + u':' + m_password + u'\n').toUtf8()) != 0) {
-            *error = QStringLiteral("chpasswd failed");
-            return false;
-        }
-        chownTo(uploadDir(), m_user.toLocal8Bit().constData());
+        chownTo(uploadDir(), m_user.name().toLocal8Bit().constData());
         config += "anonymous_enable=NO\n"
                   "local_enable=YES\n"
                   "local_umask=022\n"
@@ -303,6 +324,21 @@ QString NginxDavServer::unavailableReason()
     if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
         return QStringLiteral("openssl is missing, needed for the password file");
     return {};
+}
+
+void NginxDavServer::clearUploads()
+{
+    QDir dav(davRoot());
+    for (const QString &name : dav.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name == u"small")
+            continue;
+        if (QFileInfo(dav.filePath(name)).isDir())
+            QDir(dav.filePath(name)).removeRecursively();
+        else
+            dav.remove(name);
+    }
+    // nginx appends: emptied, the log starts again at the beginning.
+    QFile::resize(m_dir.filePath(QStringLiteral("access.log")), 0);
 }
 
 QString NginxDavServer::davRoot() const

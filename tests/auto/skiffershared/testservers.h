@@ -18,7 +18,43 @@ bool waitForPort(quint16 port, int timeoutMs = 10000);
 int run(const QString &program, const QStringList &arguments, const QByteArray &input = {},
         QByteArray *output = nullptr);
 
+// true when the tests run in CI (the variable CI set and not "false" or
+// "0"), where every package and server is installed.
+bool inCi();
+
 } // namespace TestServers
+
+// A server the test needs cannot run here (reason not empty): skip, but fail
+// in CI, where everything is installed and a skip would hide a lost test.
+#define KP_REQUIRE_SERVER(reason)                                                                  \
+    do {                                                                                           \
+        const QString kpWhyNot = (reason);                                                         \
+        if (!kpWhyNot.isEmpty()) {                                                                 \
+            if (TestServers::inCi())                                                               \
+                QFAIL(qPrintable(kpWhyNot + QStringLiteral(" (CI is set: this fails the run)")));  \
+            QSKIP(qPrintable(kpWhyNot));                                                           \
+        }                                                                                          \
+    } while (false)
+
+// A throwaway local user with a password, removed again with the object.
+// Needs root.
+class SystemUser
+{
+public:
+    SystemUser() = default;
+    ~SystemUser();
+    SystemUser(const SystemUser &) = delete;
+    SystemUser &operator=(const SystemUser &) = delete;
+
+    bool create(const QString &home, QString *error);
+    QString name() const { return m_name; }
+    QString password() const { return m_password; }
+
+private:
+    QString m_name;
+    QString m_password;
+    bool m_created = false;
+};
 
 // vsftpd in the foreground with a configuration of ours: a root-owned chroot
 // with a writable "upload" folder, anonymous or a throwaway local user.
@@ -34,7 +70,7 @@ public:
     explicit VsftpdServer(Login login);
     ~VsftpdServer();
 
-    // Empty when vsftpd can run here, else the reason (for QSKIP).
+    // Empty when vsftpd can run here, else the reason.
     static QString unavailableReason();
 
     bool start(QString *error);
@@ -43,8 +79,8 @@ public:
 
     quint16 port() const { return m_port; }
     QString uploadDir() const;
-    QString user() const { return m_user; }
-    QString password() const { return m_password; }
+    QString user() const { return m_user.name(); }
+    QString password() const { return m_user.password(); }
     // The remote paths uploaded so far, in the order the server finished them.
     QStringList uploads() const;
     void clearUploads();
@@ -54,9 +90,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
-    QString m_user;
-    QString m_password;
-    bool m_userCreated = false;
+    SystemUser m_user;
 };
 
 // nginx with the WebDAV modules: "/" needs basic authentication, "/small/"
@@ -71,6 +105,8 @@ public:
 
     bool start(QString *error);
     void stop();
+    // Removes every uploaded file and folder and empties the request log.
+    void clearUploads();
 
     quint16 port() const { return m_port; }
     QString davRoot() const;

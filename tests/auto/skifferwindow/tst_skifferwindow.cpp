@@ -104,9 +104,7 @@ private Q_SLOTS:
 
     void successEndsByItself()
     {
-        const QString why = VsftpdServer::unavailableReason();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        KP_REQUIRE_SERVER(VsftpdServer::unavailableReason());
         VsftpdServer server(VsftpdServer::Login::Anonymous);
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
