@@ -272,29 +272,36 @@ private Q_SLOTS:
         QVERIFY2(run.log.contains(QStringLiteral("destURL : ") + url), qPrintable(run.log));
     }
 
-    // While the agent waits for a server that never greets, the password is
-    // nowhere to be seen; a termination signal then cancels the upload.
-    void passwordNeverShown_data()
+    // While the agent waits for a server that never greets, the password and
+    // the trust files are nowhere to be seen; a termination signal then
+    // cancels the upload.
+    void secretsNeverShown_data()
     {
         QTest::addColumn<bool>("onStandardInput");
         QTest::newRow("-password -") << true;
         QTest::newRow("-password TEXT, the old form") << false;
     }
-    void passwordNeverShown()
+    void secretsNeverShown()
     {
         QFETCH(bool, onStandardInput);
         const QString secret = QStringLiteral("Zq7-secret-%1").arg(QTest::currentDataTag()[1]);
+        const QString caFile = file(QStringLiteral("Zq7-authority.pem"));
+        const QString knownHosts = file(QStringLiteral("Zq7-known-hosts"));
         QTcpServer silent; // the kernel accepts; nobody ever answers
         QVERIFY(silent.listen(QHostAddress::LocalHost));
 
+        const auto value = [onStandardInput](const QString &text) {
+            return onStandardInput ? QStringLiteral("-") : text;
+        };
         QProcess process;
         process.start(skifferProgram(),
                       {"noWindow", "-s", file("f1024"), "-command", "ftpu", "-host", "127.0.0.1",
                        "-rport", QString::number(silent.serverPort()), "-user", "someone",
-                       "-password", onStandardInput ? QStringLiteral("-") : secret});
+                       "-password", value(secret), "-cafile", value(caFile), "-knownhosts",
+                       value(knownHosts)});
         QVERIFY(process.waitForStarted());
         if (onStandardInput)
-            process.write(secret.toUtf8() + '\n');
+            process.write(QStringList{secret, caFile, knownHosts}.join(u'\n').toUtf8() + '\n');
         process.closeWriteChannel();
         QByteArray output;
         while (!output.contains("PROGRESS : ???")) {
@@ -305,9 +312,13 @@ private Q_SLOTS:
         QByteArray processList;
         QCOMPARE(TestServers::run("ps", {"-eo", "pid,args"}, {}, &processList), 0);
         QVERIFY(processList.contains(QFile::encodeName(m_files.path())));
-        QVERIFY2(!processList.contains(secret.toUtf8()), processList.constData());
-        QVERIFY(!readBytes(QStringLiteral("/proc/%1/cmdline").arg(process.processId()))
-                     .contains(secret.toUtf8()));
+        const QByteArray commandLine =
+            readBytes(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+        for (const QByteArray &hidden :
+             {secret.toUtf8(), QByteArray("Zq7-authority"), QByteArray("Zq7-known-hosts")}) {
+            QVERIFY2(!processList.contains(hidden), processList.constData());
+            QVERIFY(!commandLine.contains(hidden));
+        }
 
         ::kill(pid_t(process.processId()), SIGTERM);
         QVERIFY(process.waitForFinished(30000));

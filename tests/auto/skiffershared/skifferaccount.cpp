@@ -19,12 +19,22 @@ QStringList SkifferAccount::arguments(const QStringList &files) const
         args << QStringLiteral("-user") << user;
     if (!password.isEmpty())
         args << QStringLiteral("-password") << QStringLiteral("-");
+    if (!caFile.isEmpty())
+        args << QStringLiteral("-cafile") << QStringLiteral("-");
+    if (!knownHostsFile.isEmpty())
+        args << QStringLiteral("-knownhosts") << QStringLiteral("-");
     return args;
 }
 
 QByteArray SkifferAccount::input() const
 {
-    return password.isEmpty() ? QByteArray() : password.toUtf8() + '\n';
+    // One line each, in the order the agent reads them.
+    QByteArray lines;
+    for (const QString &value : {password, caFile, knownHostsFile}) {
+        if (!value.isEmpty())
+            lines += value.toUtf8() + '\n';
+    }
+    return lines;
 }
 
 QByteArray SkifferAccount::arrived(const QString &fileName) const
@@ -46,7 +56,10 @@ QString SkifferServers::unavailableReason(Kind kind)
     switch (kind) {
     case Kind::AnonymousFtp:
     case Kind::LocalUserFtp:
+    case Kind::Ftps:
         return VsftpdServer::unavailableReason();
+    case Kind::Sftp:
+        return SshServer::unavailableReason();
     case Kind::WebDav:
         return NginxDavServer::unavailableReason();
     }
@@ -60,6 +73,9 @@ VsftpdServer *SkifferServers::ftp(Kind kind) const
         return m_anonymousFtp.get();
     case Kind::LocalUserFtp:
         return m_localUserFtp.get();
+    case Kind::Ftps:
+        return m_ftps.get();
+    case Kind::Sftp:
     case Kind::WebDav:
         break;
     }
@@ -88,11 +104,16 @@ bool startOnce(std::unique_ptr<Server> &server, QString *error, Args... args)
 bool SkifferServers::start(Kind kind, QString *error)
 {
     using Login = VsftpdServer::Login;
+    using Security = VsftpdServer::Security;
     switch (kind) {
     case Kind::AnonymousFtp:
-        return startOnce(m_anonymousFtp, error, Login::Anonymous);
+        return startOnce(m_anonymousFtp, error, Login::Anonymous, Security::Plain);
     case Kind::LocalUserFtp:
-        return startOnce(m_localUserFtp, error, Login::LocalUser);
+        return startOnce(m_localUserFtp, error, Login::LocalUser, Security::Plain);
+    case Kind::Ftps:
+        return startOnce(m_ftps, error, Login::LocalUser, Security::Tls);
+    case Kind::Sftp:
+        return startOnce(m_ssh, error);
     case Kind::WebDav:
         return startOnce(m_dav, error);
     }
@@ -103,12 +124,23 @@ SkifferAccount SkifferServers::account(Kind kind) const
 {
     SkifferAccount account;
     if (const VsftpdServer *server = ftp(kind)) {
-        account.host = QStringLiteral("127.0.0.1");
+        account.host =
+            kind == Kind::Ftps ? QStringLiteral("ftps://127.0.0.1") : QStringLiteral("127.0.0.1");
         account.port = QString::number(server->port());
         account.remotePath = QStringLiteral("upload");
         account.user = server->user();
         account.password = server->password();
+        if (kind == Kind::Ftps)
+            account.caFile = server->certificateAuthorityFile();
         account.arrivalDir = server->uploadDir();
+    } else if (kind == Kind::Sftp && m_ssh) {
+        account.host = QStringLiteral("sftp://127.0.0.1");
+        account.port = QString::number(m_ssh->port());
+        account.remotePath = m_ssh->uploadDir();
+        account.user = m_ssh->user();
+        account.password = m_ssh->password();
+        account.knownHostsFile = m_ssh->knownHostsFile();
+        account.arrivalDir = m_ssh->uploadDir();
     } else if (kind == Kind::WebDav && m_dav) {
         account.command = QStringLiteral(".mac");
         account.host = m_dav->baseUrl();

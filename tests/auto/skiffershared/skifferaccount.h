@@ -18,7 +18,10 @@ struct SkifferAccount
     QString port;       // empty: none given
     QString remotePath; // empty: none given
     QString user;       // empty: none given
-    QString password;   // when not empty, on standard input ("-password -")
+    // Each, when not empty, goes on standard input ("-password -" ...).
+    QString password;
+    QString caFile;
+    QString knownHostsFile;
     QString arrivalDir; // the server's folder for remotePath
 
     QStringList arguments(const QStringList &files) const;
@@ -40,6 +43,8 @@ public:
     {
         AnonymousFtp, // plain FTP, anonymous, into "upload"
         LocalUserFtp, // plain FTP, a throwaway user with a password
+        Ftps,         // FTP with TLS required, the same user; trusts nothing by itself
+        Sftp,         // sshd, the same kind of user; trusts nothing by itself
         WebDav,       // nginx, basic authentication, into "/Sites"
     };
 
@@ -48,15 +53,19 @@ public:
 
     static QString unavailableReason(Kind kind);
     bool start(Kind kind, QString *error);
-    // The account that reaches a started server.
+    // The account that reaches a started server, trusting it where it can
+    // be trusted (its authority, its host key).
     SkifferAccount account(Kind kind) const;
 
     VsftpdServer *ftp(Kind kind) const;
+    SshServer *ssh() const { return m_ssh.get(); }
     NginxDavServer *dav() const { return m_dav.get(); }
 
 private:
     std::unique_ptr<VsftpdServer> m_anonymousFtp;
     std::unique_ptr<VsftpdServer> m_localUserFtp;
+    std::unique_ptr<VsftpdServer> m_ftps;
+    std::unique_ptr<SshServer> m_ssh;
     std::unique_ptr<NginxDavServer> m_dav;
 };
 

@@ -22,6 +22,11 @@ int run(const QString &program, const QStringList &arguments, const QByteArray &
 // "0"), where every package and server is installed.
 bool inCi();
 
+// Makes, with openssl, a certificate authority (dir/ca.pem), a server
+// certificate it signed for 127.0.0.1 (dir/server.pem, dir/server.key) and
+// a second, unrelated authority (dir/other-ca.pem).
+bool makeCertificates(const QString &dir, QString *error);
+
 } // namespace TestServers
 
 // A server the test needs cannot run here (reason not empty): skip, but fail
@@ -57,7 +62,9 @@ private:
 };
 
 // vsftpd in the foreground with a configuration of ours: a root-owned chroot
-// with a writable "upload" folder, anonymous or a throwaway local user.
+// with a writable "upload" folder, anonymous or a throwaway local user; with
+// Security::Tls it requires TLS (explicit, AUTH TLS) for login and data, with
+// a certificate from TestServers::makeCertificates.
 class VsftpdServer
 {
 public:
@@ -66,8 +73,13 @@ public:
         Anonymous,
         LocalUser,
     };
+    enum class Security
+    {
+        Plain,
+        Tls,
+    };
 
-    explicit VsftpdServer(Login login);
+    explicit VsftpdServer(Login login, Security security = Security::Plain);
     ~VsftpdServer();
 
     // Empty when vsftpd can run here, else the reason.
@@ -81,12 +93,50 @@ public:
     QString uploadDir() const;
     QString user() const { return m_user.name(); }
     QString password() const { return m_user.password(); }
+    // Tls only: the authority that signed the server's certificate, and one
+    // that did not.
+    QString certificateAuthorityFile() const;
+    QString otherCertificateAuthorityFile() const;
     // The remote paths uploaded so far, in the order the server finished them.
     QStringList uploads() const;
     void clearUploads();
 
 private:
     Login m_login;
+    Security m_security;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    SystemUser m_user;
+};
+
+// OpenSSH's sshd in the foreground on 127.0.0.1 with host keys, configuration
+// and log of its own in a temporary folder (the system's /etc/ssh is not
+// read), serving only SFTP to a throwaway user who logs in with a password.
+class SshServer
+{
+public:
+    SshServer();
+    ~SshServer();
+
+    static QString unavailableReason();
+
+    bool start(QString *error);
+    void stop();
+
+    quint16 port() const { return m_port; }
+    // Where the user's uploads go, an absolute path on the server.
+    QString uploadDir() const;
+    QString user() const { return m_user.name(); }
+    QString password() const { return m_user.password(); }
+    // "[127.0.0.1]:port" with the server's host key; the same line with
+    // another key; a file that names no host.
+    QString knownHostsFile() const;
+    QString otherKeyKnownHostsFile() const;
+    QString emptyKnownHostsFile() const;
+    void clearUploads();
+
+private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
