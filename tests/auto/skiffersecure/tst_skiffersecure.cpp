@@ -109,7 +109,7 @@ private Q_SLOTS:
         const SkifferRun run = runSkiffer(account.arguments({file(names[0]), file(names[1])}),
                                           account.input(), environment);
         QVERIFY(run.finished);
-        QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join(u'\n') + u'\n' + run.log));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.log.right(600)));
         QCOMPARE(run.strayLines(), QStringList());
         QCOMPARE(run.lines.count(QStringLiteral("INFO : Done.")), 2);
         QCOMPARE(account.arrivals(), names);

@@ -315,7 +315,24 @@ bool VsftpdServer::start(QString *error)
     if (m_security == Security::Tls) {
         if (!TestServers::makeCertificates(m_dir.path(), error))
             return false;
+        // vsftpd 3.0.3 over TLS 1.3 now and then answers a complete upload
+        // with "426 Failure reading network stream" (the client closes the
+        // data connection with the server's session tickets unread); its
+        // configuration cannot cap the version, OpenSSL's can.
+        const QString opensslConfig = m_dir.filePath(QStringLiteral("openssl.cnf"));
+        writeFile(opensslConfig, "openssl_conf = default_conf\n"
+                                 "[default_conf]\n"
+                                 "ssl_conf = ssl_sect\n"
+                                 "[ssl_sect]\n"
+                                 "system_default = system_default_sect\n"
+                                 "[system_default_sect]\n"
+                                 "MaxProtocol = TLSv1.2\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("OPENSSL_CONF"), opensslConfig);
+        m_process.setProcessEnvironment(environment);
+        // vsftpd's own default offers one outdated TLS 1.2 cipher only.
         config += "ssl_enable=YES\n"
+                  "ssl_ciphers=HIGH\n"
                   "allow_anon_ssl=YES\n"
                   "force_anon_logins_ssl=YES\n"
                   "force_anon_data_ssl=YES\n"
