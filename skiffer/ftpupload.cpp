@@ -84,6 +84,11 @@ size_t FTPUpload::readCallback(char *buffer, size_t size, size_t count, void *us
         t->cancelled = true;
         return CURL_READFUNC_ABORT;
     }
+    // The transfer's clock starts when curl first asks for bytes, with the
+    // connection open and the login done: waiting for a slow server to greet
+    // is not transfer time.
+    if (!t->clock.isValid())
+        t->clock.start();
     const qint64 wanted = qMin<qint64>(qint64(size * count), kBufferSize);
     const qint64 bytesRead = t->file->read(buffer, wanted);
     if (bytesRead < 0) {
@@ -295,7 +300,6 @@ bool FTPUpload::transfer()
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
 
     piSetIndeterminate(false);
-    t.clock.start();
     const CURLcode result = curl_easy_perform(h);
     password.fill('\0');
 
