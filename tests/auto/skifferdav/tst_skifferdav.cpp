@@ -249,8 +249,9 @@ private Q_SLOTS:
     void progressTimerTicks()
     {
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            QSKIP("python3 is missing");
+        KP_REQUIRE_SERVER(python.isEmpty()
+                              ? QStringLiteral("python3 is missing (scripts/install-deps)")
+                              : QString());
         QProcess server;
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start(python, {QStringLiteral("-c"), QString::fromLatin1(kSlowDavServer)});
