@@ -27,6 +27,8 @@ struct FTPUpload::Transfer
     bool cancelled = false;
     bool readError = false;
     bool sizeChanged = false;
+    // How the SFTP server's key compared with the known hosts, once checked.
+    std::optional<curl_khmatch> hostKeyMatch;
 };
 
 FTPUpload::FTPUpload(const QString &filePath, const QString &hostUrl, const QString &remotePath,
@@ -82,6 +84,11 @@ size_t FTPUpload::readCallback(char *buffer, size_t size, size_t count, void *us
         t->cancelled = true;
         return CURL_READFUNC_ABORT;
     }
+    // The transfer's clock starts when curl first asks for bytes, with the
+    // connection open and the login done: waiting for a slow server to greet
+    // is not transfer time.
+    if (!t->clock.isValid())
+        t->clock.start();
     const qint64 wanted = qMin<qint64>(qint64(size * count), kBufferSize);
     const qint64 bytesRead = t->file->read(buffer, wanted);
     if (bytesRead < 0) {
@@ -116,6 +123,94 @@ int FTPUpload::progressCallback(void *userData, qint64, qint64, qint64, qint64)
         return 1;
     }
     return 0;
+}
+
+int FTPUpload::hostKeyCallback(CURL *, const curl_khkey *, const curl_khkey *, curl_khmatch match,
+                               void *userData)
+{
+    auto *t = static_cast<Transfer *>(userData);
+    t->hostKeyMatch = match;
+    // Only a key already known for this host and port is accepted.
+    return match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
+}
+
+namespace {
+
+bool readableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable();
+}
+
+} // namespace
+
+bool FTPUpload::setUpTrust(CURL *h, FtpProtocol protocol, Transfer &t)
+{
+    switch (protocol) {
+    case FtpProtocol::Ftp:
+        if (m_trust.certificateAuthorityFile || m_trust.knownHostsFile)
+            qCInfo(lcSkiffer, "plain FTP: the trust files are not used");
+        return true;
+    case FtpProtocol::FtpExplicitTls:
+    case FtpProtocol::FtpImplicitTls:
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!m_trust.certificateAuthorityFile)
+            return true;
+        if (!readableFile(*m_trust.certificateAuthorityFile)) {
+            qCWarning(lcSkiffer, "certificate authority file %s cannot be read",
+                      qUtf8Printable(*m_trust.certificateAuthorityFile));
+            setILMessage(tr("The certificate authority file cannot be read."));
+            return false;
+        }
+        qCInfo(lcSkiffer, "trusting the certificate authorities of %s",
+               qUtf8Printable(*m_trust.certificateAuthorityFile));
+        // The given authorities replace the system's.
+        curl_easy_setopt(h, CURLOPT_CAINFO,
+                         QFile::encodeName(*m_trust.certificateAuthorityFile).constData());
+        return true;
+    case FtpProtocol::Sftp: {
+        QString file = QDir::homePath() + QStringLiteral("/.ssh/known_hosts");
+        if (m_trust.knownHostsFile) {
+            file = *m_trust.knownHostsFile;
+            if (!readableFile(file)) {
+                qCWarning(lcSkiffer, "known hosts file %s cannot be read", qUtf8Printable(file));
+                setILMessage(tr("The known hosts file cannot be read."));
+                return false;
+            }
+        }
+        qCInfo(lcSkiffer, "known hosts: %s", qUtf8Printable(file));
+        // curl copies the text; a missing default file leaves every host unknown.
+        curl_easy_setopt(h, CURLOPT_SSH_KNOWNHOSTS, QFile::encodeName(file).constData());
+        curl_easy_setopt(h, CURLOPT_SSH_KEYFUNCTION, &FTPUpload::hostKeyCallback);
+        curl_easy_setopt(h, CURLOPT_SSH_KEYDATA, &t);
+        return true;
+    }
+    }
+    return true;
+}
+
+QString FTPUpload::failureMessage(CURLcode result, FtpProtocol protocol, const Transfer &t) const
+{
+    if (protocol == FtpProtocol::Sftp && t.hostKeyMatch && *t.hostKeyMatch != CURLKHMATCH_OK) {
+        if (*t.hostKeyMatch == CURLKHMATCH_MISMATCH)
+            return tr("The server's host key does not match the known hosts file.");
+        return tr("The server's host key is unknown: it is not in the known hosts file.");
+    }
+    switch (result) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return tr("Please check your host parameters.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return protocol == FtpProtocol::Sftp ? tr("The server's host key could not be verified.")
+                                             : tr("The server's certificate is not trusted.");
+    case CURLE_SSL_CACERT_BADFILE:
+        return tr("The certificate authority file cannot be read.");
+    case CURLE_USE_SSL_FAILED:
+        return tr("The server offers no secure connection.");
+    default:
+        return tr("An error occured. Check connection settings.");
+    }
 }
 
 bool FTPUpload::transfer()
@@ -170,20 +265,11 @@ bool FTPUpload::transfer()
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
     // No size given: curl reads until the file says it has ended, and the
     // count is checked against the size afterwards.
-    switch (destination->protocol) {
-    case FtpProtocol::Ftp:
-    case FtpProtocol::FtpImplicitTls:
-        break;
-    case FtpProtocol::FtpExplicitTls:
+    if (destination->protocol == FtpProtocol::FtpExplicitTls)
         curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-        break;
-    case FtpProtocol::Sftp: {
-        // Only hosts already known to ssh are trusted.
-        const QByteArray knownHosts = QFile::encodeName(QDir::homePath() + "/.ssh/known_hosts");
-        curl_easy_setopt(h, CURLOPT_SSH_KNOWNHOSTS, knownHosts.constData());
-        break;
-    }
-    }
+    Transfer t;
+    if (!setUpTrust(h, destination->protocol, t))
+        return false;
 
     QByteArray user;
     QByteArray password;
@@ -202,7 +288,6 @@ bool FTPUpload::transfer()
         }
     }
 
-    Transfer t;
     t.uploader = this;
     t.file = &file;
     t.fileSize = fileSize;
@@ -215,7 +300,6 @@ bool FTPUpload::transfer()
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
 
     piSetIndeterminate(false);
-    t.clock.start();
     const CURLcode result = curl_easy_perform(h);
     password.fill('\0');
 
@@ -233,10 +317,7 @@ bool FTPUpload::transfer()
                   "[ writeStream write: dataBuffer maxLength: ( bytesRead - tbw ) ] failed");
         qCWarning(lcSkiffer, "%s", qUtf8Printable(streamErrorLogText(h, result)));
         qCWarning(lcSkiffer, "curl: %s", errorBuffer[0] ? errorBuffer : curl_easy_strerror(result));
-        if (result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL)
-            setILMessage(tr("Please check your host parameters."));
-        else
-            setILMessage(tr("An error occured. Check connection settings."));
+        setILMessage(failureMessage(result, destination->protocol, t));
         return false;
     }
     curl_off_t uploaded = 0;

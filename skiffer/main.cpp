@@ -23,12 +23,16 @@ void onTerminationSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
-// A password written after "-password" stays visible in the process list;
-// overwrite it in place once read ("-" only says it comes on standard input).
-void hidePasswordInProcessList(int argc, char **argv)
+// A password or a trust file written on the command line stays visible in the
+// process list; overwrite it in place once read ("-" only says it comes on
+// standard input).
+void hideSecretsInProcessList(int argc, char **argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-password") == 0 && std::strcmp(argv[i + 1], "-") != 0) {
+        const bool secret = std::strcmp(argv[i], "-password") == 0 ||
+                            std::strcmp(argv[i], "-cafile") == 0 ||
+                            std::strcmp(argv[i], "-knownhosts") == 0;
+        if (secret && std::strcmp(argv[i + 1], "-") != 0) {
             std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
             ++i;
         }
@@ -43,7 +47,7 @@ int main(int argc, char *argv[])
     QStringList words;
     for (int i = 0; i < argc; ++i)
         words.append(QString::fromLocal8Bit(argv[i]));
-    hidePasswordInProcessList(argc, argv);
+    hideSecretsInProcessList(argc, argv);
 
     ensureCurlGlobalInit();
     // A reader that closed our output must not kill the upload.

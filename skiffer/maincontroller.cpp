@@ -36,7 +36,7 @@ bool MainController::needsWindow() const
 
 MainController::~MainController() = default;
 
-QString MainController::readPasswordFromStandardInput()
+QString MainController::readLineFromStandardInput()
 {
     std::string line;
     std::getline(std::cin, line);
@@ -53,9 +53,20 @@ void MainController::start()
         return;
     }
 
-    m_password = ArgParser::firstValue(*m_pArgs, QStringLiteral("password"));
-    if (m_password == u"-")
-        m_password = readPasswordFromStandardInput();
+    const auto fromArguments = [this](const QString &name) {
+        std::optional<QString> value = ArgParser::firstValue(*m_pArgs, name);
+        if (value == u"-")
+            value = readLineFromStandardInput();
+        return value;
+    };
+    const auto localFile = [](std::optional<QString> path) {
+        if (path && !path->isEmpty())
+            path = standardizedLocalPath(*path);
+        return path;
+    };
+    m_password = fromArguments(QStringLiteral("password"));
+    m_caFile = localFile(fromArguments(QStringLiteral("cafile")));
+    m_knownHostsFile = localFile(fromArguments(QStringLiteral("knownhosts")));
 
     uploadNextFile();
 }
@@ -87,7 +98,9 @@ void MainController::uploadNextFile()
         // Empty or absent: the protocol's own port, 21 for FTP.
         const QString port =
             ArgParser::firstValue(args, QStringLiteral("rport")).value_or(QString());
-        uploader = new FTPUpload(path, host, remotePath, user, m_password, port, this);
+        auto *ftp = new FTPUpload(path, host, remotePath, user, m_password, port, this);
+        ftp->setTrust({m_caFile, m_knownHostsFile});
+        uploader = ftp;
         title = tr("Uploading %1 to %2").arg(fileName, host);
     } else if (m_command == u".mac") {
         DotMacUpload::Options options;

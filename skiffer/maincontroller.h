@@ -38,16 +38,17 @@ public:
     // The status window, when not windowless; not owned.
     void setStatusDisplay(StatusDisplay *display) { m_display = display; }
 
-    // Start-up: read the password when it comes on standard input, then upload
-    // the first file.
+    // Start-up: read what comes on standard input, then upload the first file.
+    // Each of "-password -", "-cafile -" and "-knownhosts -" takes one line of
+    // standard input, in that order, so none of them shows in the process list.
     void start();
 
     // The status window's button, a closed window, or a termination signal:
     // cancels the running upload and ends once it has stopped.
     void cancelPressed();
 
-    // "-password -": the first line of standard input, without its line break.
-    static QString readPasswordFromStandardInput();
+    // The next line of standard input, without its line break.
+    static QString readLineFromStandardInput();
 
 Q_SIGNALS:
     void finished(int exitStatus);
@@ -66,6 +67,8 @@ private:
     QString m_command;
     bool m_windowLessMode = false;
     std::optional<QString> m_password;
+    std::optional<QString> m_caFile;
+    std::optional<QString> m_knownHostsFile;
     StatusDisplay *m_display = nullptr;
     Uploader *m_uploader = nullptr;
     bool m_ending = false;

@@ -1,22 +1,21 @@
+#include "../skiffershared/skifferaccount.h"
 #include "../skiffershared/skifferrun.h"
-#include "../skiffershared/testservers.h"
 #include "platform/webdavaccount.h"
 #include "publishing/agentprocess.h"
 
-#include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 #include <signal.h>
 
 namespace {
 
 const QString kNoSession = QStringLiteral("Unable to initiate an iDisk session");
+// nginx logs a request after it has answered it: the log is waited for.
+constexpr int kLogTimeoutMs = 20000;
 
 // The lines of one file, the half-second ticks left out (a small file may
 // or may not see one): they sit between "0.0/n" and the final "n.0/n".
@@ -92,7 +91,8 @@ class tst_SkifferDav : public QObject
 private:
     QTemporaryDir m_files;
     QTemporaryDir m_config;
-    std::unique_ptr<NginxDavServer> m_server;
+    SkifferServers m_servers;
+    NginxDavServer *m_server = nullptr;
 
     QString file(const QString &name) const { return m_files.filePath(name); }
     QString accountFile() const { return m_config.filePath(QStringLiteral("keplan-webdav.conf")); }
@@ -113,22 +113,13 @@ private:
         account.password = password;
         QVERIFY(WebDavAccountFile::save(account, accountFile()));
     }
-    void clearServer()
-    {
-        QDir(m_server->davRoot() + QStringLiteral("/Sites")).removeRecursively();
-        QFile::resize(m_server->davRoot() + QStringLiteral("/../access.log"), 0);
-    }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(skifferProgram()), qPrintable(skifferProgram()));
-        const QString why = NginxDavServer::unavailableReason();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
-        m_server = std::make_unique<NginxDavServer>();
-        QString error;
-        QVERIFY2(m_server->start(&error), qPrintable(error));
+        KP_START_SKIFFER_SERVER(m_servers, SkifferServers::Kind::WebDav);
+        m_server = m_servers.dav();
         // The agent (and AgentProcess) find the account file here.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         QVERIFY(writeBytes(file("f1500"), randomBytes(1500)));
@@ -138,32 +129,35 @@ private Q_SLOTS:
 
     void init()
     {
-        clearServer();
+        m_server->clearUploads();
         QFile::remove(accountFile());
     }
 
-    void cleanupTestCase() { m_server.reset(); }
-
     void explicitAccountCreatesFolders()
     {
+        SkifferAccount account = m_servers.account(SkifferServers::Kind::WebDav);
+        account.remotePath = QStringLiteral("/Sites/deep");
         const SkifferRun run =
-            runSkiffer({"noWindow", "-s", file("f1500"), "-s", file("my page #1?.html"), "-command",
-                        ".mac", "-host", m_server->baseUrl(), "-user", m_server->user(),
-                        "-password", "-", "-rpath", "/Sites/deep", "-appID", "----"},
-                       m_server->password().toUtf8() + '\n');
+            runSkiffer(account.arguments({file("f1500"), file("my page #1?.html")}) +
+                           QStringList{"-appID", "----"},
+                       account.input());
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(withoutTicks(run.lines), linesForFile(1500) + linesForFile(3000));
         QVERIFY(run.log.contains(QStringLiteral("DEST FILE : /Sites/deep/my page #1?.html")));
         QVERIFY(!run.log.contains(m_server->password()));
 
-        QCOMPARE(puts(), (QStringList{"PUT /Sites/deep/f1500 201",
-                                      "PUT /Sites/deep/my page #1?.html 201"}));
-        QVERIFY(m_server->requests().contains(QStringLiteral("MKCOL /Sites/ 201")));
-        QVERIFY(m_server->requests().contains(QStringLiteral("MKCOL /Sites/deep/ 201")));
-        const QString folder = m_server->davRoot() + QStringLiteral("/Sites/deep/");
-        QCOMPARE(readBytes(folder + "f1500"), readBytes(file("f1500")));
-        QCOMPARE(readBytes(folder + "my page #1?.html"), readBytes(file("my page #1?.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            puts(),
+            (QStringList{"PUT /Sites/deep/f1500 201", "PUT /Sites/deep/my page #1?.html 201"}),
+            kLogTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().contains(QStringLiteral("MKCOL /Sites/ 201")),
+                                 kLogTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_server->requests().contains(QStringLiteral("MKCOL /Sites/deep/ 201")), kLogTimeoutMs);
+        account.arrivalDir += QStringLiteral("/deep");
+        QCOMPARE(account.arrived("f1500"), readBytes(file("f1500")));
+        QCOMPARE(account.arrived("my page #1?.html"), readBytes(file("my page #1?.html")));
     }
 
     // The application's .Mac command line: the user's own account file.
@@ -179,7 +173,8 @@ private Q_SLOTS:
         QCOMPARE(progress.last().at(0).toDouble(), 1500.0);
         QCOMPARE(progress.last().at(1).toDouble(), 1500.0);
         QVERIFY(infos.size() >= 1);
-        QCOMPARE(puts(), (QStringList{"PUT /Sites/f200k 201", "PUT /Sites/f1500 201"}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            puts(), (QStringList{"PUT /Sites/f200k 201", "PUT /Sites/f1500 201"}), kLogTimeoutMs);
         QCOMPARE(readBytes(m_server->davRoot() + "/Sites/f200k"), readBytes(file("f200k")));
     }
 
@@ -190,7 +185,7 @@ private Q_SLOTS:
                                            "-user", "someone-else", "-rpath", "/Sites"});
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(puts(), QStringList{"PUT /Sites/f1500 201"});
+        QTRY_COMPARE_WITH_TIMEOUT(puts(), QStringList{"PUT /Sites/f1500 201"}, kLogTimeoutMs);
     }
 
     void failures_data()
@@ -254,8 +249,9 @@ private Q_SLOTS:
     void progressTimerTicks()
     {
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            QSKIP("python3 is missing");
+        KP_REQUIRE_SERVER(python.isEmpty()
+                              ? QStringLiteral("python3 is missing (scripts/install-deps)")
+                              : QString());
         QProcess server;
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start(python, {QStringLiteral("-c"), QString::fromLatin1(kSlowDavServer)});

@@ -1,5 +1,5 @@
+#include "../skiffershared/skifferaccount.h"
 #include "../skiffershared/skifferrun.h"
-#include "../skiffershared/testservers.h"
 #include "publishing/agentprocess.h"
 #include "skiffer/curlsupport.h"
 #include "skiffer/ftpupload.h"
@@ -19,6 +19,8 @@ namespace {
 const QString kCheckConnection = QStringLiteral("An error occured. Check connection settings.");
 const QString kCheckSource = QStringLiteral("Please check your source file path.");
 const QString kCheckHost = QStringLiteral("Please check your host parameters.");
+// vsftpd may log an upload after the client saw it end: the log is waited for.
+constexpr int kLogTimeoutMs = 20000;
 
 // The lines one file of n bytes gives when sent within its first second.
 QStringList linesForFile(qint64 size)
@@ -41,48 +43,11 @@ class tst_SkifferFtp : public QObject
     Q_OBJECT
 
 private:
+    using Kind = SkifferServers::Kind;
     QTemporaryDir m_files;
-    std::unique_ptr<VsftpdServer> m_anonymous;
-    std::unique_ptr<VsftpdServer> m_local;
+    SkifferServers m_servers;
 
     QString file(const QString &name) const { return m_files.filePath(name); }
-    QStringList anonymousArgs(const QStringList &files) const
-    {
-        QStringList args{QStringLiteral("noWindow")};
-        for (const QString &f : files)
-            args << QStringLiteral("-s") << f;
-        return args << QStringLiteral("-command") << QStringLiteral("ftpu")
-                    << QStringLiteral("-host") << QStringLiteral("127.0.0.1")
-                    << QStringLiteral("-rport") << QString::number(m_anonymous->port())
-                    << QStringLiteral("-rpath") << QStringLiteral("upload");
-    }
-    VsftpdServer *anonymousServer()
-    {
-        const QString why = VsftpdServer::unavailableReason();
-        if (!why.isEmpty())
-            return nullptr;
-        if (!m_anonymous) {
-            m_anonymous = std::make_unique<VsftpdServer>(VsftpdServer::Login::Anonymous);
-            QString error;
-            if (!m_anonymous->start(&error))
-                qFatal("anonymous vsftpd: %s", qPrintable(error));
-        }
-        m_anonymous->clearUploads();
-        return m_anonymous.get();
-    }
-    VsftpdServer *localServer()
-    {
-        if (!VsftpdServer::unavailableReason().isEmpty())
-            return nullptr;
-        if (!m_local) {
-            m_local = std::make_unique<VsftpdServer>(VsftpdServer::Login::LocalUser);
-            QString error;
-            if (!m_local->start(&error))
-                qFatal("vsftpd with a local user: %s", qPrintable(error));
-        }
-        m_local->clearUploads();
-        return m_local.get();
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -95,19 +60,13 @@ private Q_SLOTS:
         QVERIFY(writeBytes(file("f200k"), randomBytes(200 * 1024)));
     }
 
-    void cleanupTestCase()
-    {
-        m_anonymous.reset();
-        m_local.reset(); // also removes its throwaway user
-    }
-
     void severalFilesArriveInOrder()
     {
-        VsftpdServer *server = anonymousServer();
-        if (!server)
-            QSKIP(qPrintable(VsftpdServer::unavailableReason()));
+        KP_START_SKIFFER_SERVER(m_servers, Kind::AnonymousFtp);
+        const VsftpdServer *server = m_servers.ftp(Kind::AnonymousFtp);
+        const SkifferAccount account = m_servers.account(Kind::AnonymousFtp);
         const QStringList files{file("f1024"), file("f1500"), file("my page #1?.html")};
-        const SkifferRun run = runSkiffer(anonymousArgs(files));
+        const SkifferRun run = runSkiffer(account.arguments(files));
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
 
@@ -122,10 +81,12 @@ private Q_SLOTS:
                                       .arg(server->port())),
                  qPrintable(run.log));
 
-        QCOMPARE(server->uploads(),
-                 (QStringList{"/upload/f1024", "/upload/f1500", "/upload/my page #1?.html"}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            server->uploads(),
+            (QStringList{"/upload/f1024", "/upload/f1500", "/upload/my page #1?.html"}),
+            kLogTimeoutMs);
         for (const QString name : {"f1024", "f1500", "my page #1?.html"})
-            QCOMPARE(readBytes(server->uploadDir() + u'/' + name), readBytes(file(name)));
+            QCOMPARE(account.arrived(name), readBytes(file(name)));
     }
 
     void failures_data()
@@ -164,9 +125,9 @@ private Q_SLOTS:
         QFETCH(bool, localUser);
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        VsftpdServer *server = localUser ? localServer() : anonymousServer();
-        if (!server)
-            QSKIP(qPrintable(VsftpdServer::unavailableReason()));
+        const Kind kind = localUser ? Kind::LocalUserFtp : Kind::AnonymousFtp;
+        KP_START_SKIFFER_SERVER(m_servers, kind);
+        const VsftpdServer *server = m_servers.ftp(kind);
         arguments.replaceInStrings(QStringLiteral("%PORT%"), QString::number(server->port()));
         if (localUser)
             arguments << QStringLiteral("-user") << server->user();
@@ -190,8 +151,8 @@ private Q_SLOTS:
 
     void serverStoppedInTheMiddle()
     {
-        if (!VsftpdServer::unavailableReason().isEmpty())
-            QSKIP(qPrintable(VsftpdServer::unavailableReason()));
+        KP_REQUIRE_SERVER(VsftpdServer::unavailableReason());
+        // A server of its own: this one is stopped.
         VsftpdServer server(VsftpdServer::Login::Anonymous);
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -311,29 +272,36 @@ private Q_SLOTS:
         QVERIFY2(run.log.contains(QStringLiteral("destURL : ") + url), qPrintable(run.log));
     }
 
-    // While the agent waits for a server that never greets, the password is
-    // nowhere to be seen; a termination signal then cancels the upload.
-    void passwordNeverShown_data()
+    // While the agent waits for a server that never greets, the password and
+    // the trust files are nowhere to be seen; a termination signal then
+    // cancels the upload.
+    void secretsNeverShown_data()
     {
         QTest::addColumn<bool>("onStandardInput");
         QTest::newRow("-password -") << true;
         QTest::newRow("-password TEXT, the old form") << false;
     }
-    void passwordNeverShown()
+    void secretsNeverShown()
     {
         QFETCH(bool, onStandardInput);
         const QString secret = QStringLiteral("Zq7-secret-%1").arg(QTest::currentDataTag()[1]);
+        const QString caFile = file(QStringLiteral("Zq7-authority.pem"));
+        const QString knownHosts = file(QStringLiteral("Zq7-known-hosts"));
         QTcpServer silent; // the kernel accepts; nobody ever answers
         QVERIFY(silent.listen(QHostAddress::LocalHost));
 
+        const auto value = [onStandardInput](const QString &text) {
+            return onStandardInput ? QStringLiteral("-") : text;
+        };
         QProcess process;
         process.start(skifferProgram(),
                       {"noWindow", "-s", file("f1024"), "-command", "ftpu", "-host", "127.0.0.1",
                        "-rport", QString::number(silent.serverPort()), "-user", "someone",
-                       "-password", onStandardInput ? QStringLiteral("-") : secret});
+                       "-password", value(secret), "-cafile", value(caFile), "-knownhosts",
+                       value(knownHosts)});
         QVERIFY(process.waitForStarted());
         if (onStandardInput)
-            process.write(secret.toUtf8() + '\n');
+            process.write(QStringList{secret, caFile, knownHosts}.join(u'\n').toUtf8() + '\n');
         process.closeWriteChannel();
         QByteArray output;
         while (!output.contains("PROGRESS : ???")) {
@@ -344,9 +312,13 @@ private Q_SLOTS:
         QByteArray processList;
         QCOMPARE(TestServers::run("ps", {"-eo", "pid,args"}, {}, &processList), 0);
         QVERIFY(processList.contains(QFile::encodeName(m_files.path())));
-        QVERIFY2(!processList.contains(secret.toUtf8()), processList.constData());
-        QVERIFY(!readBytes(QStringLiteral("/proc/%1/cmdline").arg(process.processId()))
-                     .contains(secret.toUtf8()));
+        const QByteArray commandLine =
+            readBytes(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+        for (const QByteArray &hidden :
+             {secret.toUtf8(), QByteArray("Zq7-authority"), QByteArray("Zq7-known-hosts")}) {
+            QVERIFY2(!processList.contains(hidden), processList.constData());
+            QVERIFY(!commandLine.contains(hidden));
+        }
 
         ::kill(pid_t(process.processId()), SIGTERM);
         QVERIFY(process.waitForFinished(30000));
@@ -370,15 +342,15 @@ private Q_SLOTS:
     void agentProcess()
     {
         QFETCH(bool, localUser);
-        VsftpdServer *server = localUser ? localServer() : anonymousServer();
-        if (!server)
-            QSKIP(qPrintable(VsftpdServer::unavailableReason()));
+        const Kind kind = localUser ? Kind::LocalUserFtp : Kind::AnonymousFtp;
+        KP_START_SKIFFER_SERVER(m_servers, kind);
+        const VsftpdServer *server = m_servers.ftp(kind);
+        const SkifferAccount account = m_servers.account(kind);
         const QStringList files{file("f200k"), file("my page #1?.html")};
+        const QString password = localUser ? account.password : QStringLiteral("ignored");
         const AgentProcess::Command command = AgentProcess::ftpCommand(
-            files, QStringLiteral("127.0.0.1"), localUser ? server->user() : QString(),
-            localUser ? server->password() : QStringLiteral("ignored"),
-            QString::number(server->port()), QStringLiteral("upload"));
-        QVERIFY(!command.arguments.contains(server->password()));
+            files, account.host, account.user, password, account.port, account.remotePath);
+        QVERIFY(!command.arguments.contains(password));
 
         AgentProcess agent;
         QSignalSpy infos(&agent, &AgentProcess::infoChanged);
@@ -392,17 +364,18 @@ private Q_SLOTS:
         QVERIFY(indeterminate.size() >= 1);
         QCOMPARE(progress.last().at(0).toDouble(), 0.0);
         QCOMPARE(progress.last().at(1).toDouble(), 3000.0);
-        QCOMPARE(server->uploads(), (QStringList{"/upload/f200k", "/upload/my page #1?.html"}));
-        QCOMPARE(readBytes(server->uploadDir() + "/f200k"), readBytes(file("f200k")));
+        QTRY_COMPARE_WITH_TIMEOUT(server->uploads(),
+                                  (QStringList{"/upload/f200k", "/upload/my page #1?.html"}),
+                                  kLogTimeoutMs);
+        QCOMPARE(account.arrived("f200k"), readBytes(file("f200k")));
     }
 
     void cancelInProcess()
     {
-        VsftpdServer *server = anonymousServer();
-        if (!server)
-            QSKIP(qPrintable(VsftpdServer::unavailableReason()));
-        FTPUpload upload(file("f200k"), QStringLiteral("127.0.0.1"), QStringLiteral("upload"),
-                         std::nullopt, std::nullopt, QString::number(server->port()));
+        KP_START_SKIFFER_SERVER(m_servers, Kind::AnonymousFtp);
+        const SkifferAccount account = m_servers.account(Kind::AnonymousFtp);
+        FTPUpload upload(file("f200k"), account.host, account.remotePath, std::nullopt,
+                         std::nullopt, account.port);
         upload.setWindowed(true);
         QStringList messages;
         // Direct: the worker cancels itself once 10 KiB went out.

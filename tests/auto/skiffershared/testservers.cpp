@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -24,6 +25,12 @@ bool writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(content) == content.size();
+}
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void chownTo(const QString &path, const char *user)
@@ -117,10 +124,89 @@ int run(const QString &program, const QStringList &arguments, const QByteArray &
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+bool inCi()
+{
+    const QString ci = qEnvironmentVariable("CI").trimmed();
+    return !ci.isEmpty() && ci != u"0" && ci.compare(u"false", Qt::CaseInsensitive) != 0;
+}
+
+bool makeCertificates(const QString &dir, QString *error)
+{
+    const QString openssl = QStringLiteral("openssl");
+    // Elliptic-curve keys: made at once even on a busy machine.
+    const QStringList newKey{
+        QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    const auto path = [&dir](const char *name) -> QString {
+        return dir + u'/' + QLatin1StringView(name);
+    };
+    const auto authority = [&](const char *name, const char *subject) {
+        return run(openssl,
+                   QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey +
+                       QStringList{QStringLiteral("-keyout"), path(name) + QStringLiteral(".key"),
+                                   QStringLiteral("-out"), path(name) + QStringLiteral(".pem"),
+                                   QStringLiteral("-days"), QStringLiteral("2"),
+                                   QStringLiteral("-subj"), QLatin1StringView(subject)}) == 0;
+    };
+    if (!authority("ca", "/CN=Keplan test authority") ||
+        !authority("other-ca", "/CN=Keplan other authority")) {
+        *error = QStringLiteral("openssl could not make the certificate authorities");
+        return false;
+    }
+    if (run(openssl, QStringList{QStringLiteral("req")} + newKey +
+                         QStringList{QStringLiteral("-keyout"), path("server.key"),
+                                     QStringLiteral("-out"), path("server.csr"),
+                                     QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}) !=
+        0) {
+        *error = QStringLiteral("openssl could not make the server's request");
+        return false;
+    }
+    writeFile(path("server.ext"), "subjectAltName=IP:127.0.0.1\n");
+    if (run(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                      path("server.csr"), QStringLiteral("-CA"), path("ca.pem"),
+                      QStringLiteral("-CAkey"), path("ca.key"), QStringLiteral("-CAcreateserial"),
+                      QStringLiteral("-out"), path("server.pem"), QStringLiteral("-days"),
+                      QStringLiteral("2"), QStringLiteral("-extfile"), path("server.ext")}) != 0) {
+        *error = QStringLiteral("openssl could not sign the server's certificate");
+        return false;
+    }
+    return true;
+}
+
 } // namespace TestServers
 
-VsftpdServer::VsftpdServer(Login login)
+SystemUser::~SystemUser()
+{
+    if (m_created)
+        TestServers::run(QStringLiteral("userdel"), {m_name});
+}
+
+bool SystemUser::create(const QString &home, QString *error)
+{
+    // Unique per process and per user made by it: two servers of one test
+    // each have their own.
+    static int made = 0;
+    m_name = QStringLiteral("kpsk%1n%2").arg(::getpid()).arg(++made);
+    m_password = QStringLiteral("pa ss#%1?").arg(::getpid());
+    TestServers::run(QStringLiteral("userdel"), {m_name});
+    if (TestServers::run(QStringLiteral("useradd"),
+                         {QStringLiteral("-M"), QStringLiteral("-d"), home, QStringLiteral("-s"),
+                          QStringLiteral("/bin/sh"), m_name}) != 0) {
+        *error = QStringLiteral("useradd %1 failed").arg(m_name);
+        return false;
+    }
+    m_created = true;
+    if (TestServers::run(QStringLiteral("chpasswd"), {},
+                         (m_name + u':' + m_password + u'\n').toUtf8()) != 0) {
+        *error = QStringLiteral("chpasswd failed");
+        return false;
+    }
+    return true;
+}
+
+VsftpdServer::VsftpdServer(Login login, Security security)
     : m_login(login)
+    , m_security(security)
 {
     // vsftpd drops to other users: they must reach the folders.
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -132,8 +218,6 @@ VsftpdServer::VsftpdServer(Login login)
 VsftpdServer::~VsftpdServer()
 {
     stop();
-    if (m_userCreated)
-        TestServers::run(QStringLiteral("userdel"), {m_user});
 }
 
 QString VsftpdServer::unavailableReason()
@@ -145,12 +229,24 @@ QString VsftpdServer::unavailableReason()
     const passwd *ftp = ::getpwnam("ftp");
     if (!ftp || !QDir(QString::fromLocal8Bit(ftp->pw_dir)).exists())
         return QStringLiteral("the anonymous FTP account \"ftp\" or its home is missing");
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        return QStringLiteral("openssl is missing, needed for the certificates");
     return {};
 }
 
 QString VsftpdServer::uploadDir() const
 {
     return m_dir.filePath(QStringLiteral("root/upload"));
+}
+
+QString VsftpdServer::certificateAuthorityFile() const
+{
+    return m_dir.filePath(QStringLiteral("ca.pem"));
+}
+
+QString VsftpdServer::otherCertificateAuthorityFile() const
+{
+    return m_dir.filePath(QStringLiteral("other-ca.pem"));
 }
 
 bool VsftpdServer::start(QString *error)
@@ -204,22 +300,9 @@ bool VsftpdServer::start(QString *error)
                   QFile::encodeName(root) + "\n";
         chownTo(uploadDir(), "ftp");
     } else {
-        m_user = QStringLiteral("kpsk%1").arg(::getpid());
-        m_password = QStringLiteral("pa ss#%1?").arg(::getpid());
-        TestServers::run(QStringLiteral("userdel"), {m_user});
-        if (TestServers::run(QStringLiteral("useradd"),
-                             {QStringLiteral("-M"), QStringLiteral("-d"), root,
-                              QStringLiteral("-s"), QStringLiteral("/bin/sh"), m_user}) != 0) {
-            *error = QStringLiteral("useradd %1 failed").arg(m_user);
+        if (!m_user.create(root, error))
             return false;
-        }
-        m_userCreated = true;
-        if (TestServers::run(QStringLiteral("chpasswd"), {},
-                             (m_user + u':' + m_password + u'\n').toUtf8()) != 0) {
-            *error = QStringLiteral("chpasswd failed");
-            return false;
-        }
-        chownTo(uploadDir(), m_user.toLocal8Bit().constData());
+        chownTo(uploadDir(), m_user.name().toLocal8Bit().constData());
         config += "anonymous_enable=NO\n"
                   "local_enable=YES\n"
                   "local_umask=022\n"
@@ -228,6 +311,38 @@ bool VsftpdServer::start(QString *error)
                   "pam_service_name=vsftpd\n"
                   "local_root=" +
                   QFile::encodeName(root) + "\n";
+    }
+    if (m_security == Security::Tls) {
+        if (!TestServers::makeCertificates(m_dir.path(), error))
+            return false;
+        // vsftpd 3.0.3 over TLS 1.3 now and then answers a complete upload
+        // with "426 Failure reading network stream" (the client closes the
+        // data connection with the server's session tickets unread); its
+        // configuration cannot cap the version, OpenSSL's can.
+        const QString opensslConfig = m_dir.filePath(QStringLiteral("openssl.cnf"));
+        writeFile(opensslConfig, "openssl_conf = default_conf\n"
+                                 "[default_conf]\n"
+                                 "ssl_conf = ssl_sect\n"
+                                 "[ssl_sect]\n"
+                                 "system_default = system_default_sect\n"
+                                 "[system_default_sect]\n"
+                                 "MaxProtocol = TLSv1.2\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("OPENSSL_CONF"), opensslConfig);
+        m_process.setProcessEnvironment(environment);
+        // vsftpd's own default offers one outdated TLS 1.2 cipher only.
+        config += "ssl_enable=YES\n"
+                  "ssl_ciphers=HIGH\n"
+                  "allow_anon_ssl=YES\n"
+                  "force_anon_logins_ssl=YES\n"
+                  "force_anon_data_ssl=YES\n"
+                  "force_local_logins_ssl=YES\n"
+                  "force_local_data_ssl=YES\n"
+                  "rsa_cert_file=" +
+                  QFile::encodeName(m_dir.filePath(QStringLiteral("server.pem"))) +
+                  "\n"
+                  "rsa_private_key_file=" +
+                  QFile::encodeName(m_dir.filePath(QStringLiteral("server.key"))) + "\n";
     }
     const QString configPath = m_dir.filePath(QStringLiteral("vsftpd.conf"));
     if (!writeFile(configPath, config)) {
@@ -303,6 +418,21 @@ QString NginxDavServer::unavailableReason()
     if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
         return QStringLiteral("openssl is missing, needed for the password file");
     return {};
+}
+
+void NginxDavServer::clearUploads()
+{
+    QDir dav(davRoot());
+    for (const QString &name : dav.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name == u"small")
+            continue;
+        if (QFileInfo(dav.filePath(name)).isDir())
+            QDir(dav.filePath(name)).removeRecursively();
+        else
+            dav.remove(name);
+    }
+    // nginx appends: emptied, the log starts again at the beginning.
+    QFile::resize(m_dir.filePath(QStringLiteral("access.log")), 0);
 }
 
 QString NginxDavServer::davRoot() const
@@ -432,4 +562,142 @@ void NginxDavServer::stop()
         m_process.kill();
         m_process.waitForFinished();
     }
+}
+
+SshServer::SshServer()
+{
+    // The user reaches its upload folder through ours.
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                            QFile::ExeOther);
+}
+
+SshServer::~SshServer()
+{
+    stop();
+}
+
+QString SshServer::unavailableReason()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("sshd must be started as root; run the test as root");
+    if (!QFile::exists(QStringLiteral("/usr/sbin/sshd")))
+        return QStringLiteral("/usr/sbin/sshd is missing (scripts/install-deps: openssh-server)");
+    if (QStandardPaths::findExecutable(QStringLiteral("ssh-keygen")).isEmpty())
+        return QStringLiteral("ssh-keygen is missing (openssh-client)");
+    return {};
+}
+
+QString SshServer::uploadDir() const
+{
+    return m_dir.filePath(QStringLiteral("upload"));
+}
+
+QString SshServer::knownHostsFile() const
+{
+    return m_dir.filePath(QStringLiteral("known_hosts"));
+}
+
+QString SshServer::otherKeyKnownHostsFile() const
+{
+    return m_dir.filePath(QStringLiteral("known_hosts.other"));
+}
+
+QString SshServer::emptyKnownHostsFile() const
+{
+    return m_dir.filePath(QStringLiteral("known_hosts.empty"));
+}
+
+void SshServer::clearUploads()
+{
+    QDir dir(uploadDir());
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        dir.remove(name);
+}
+
+bool SshServer::start(QString *error)
+{
+    const QString hostKey = m_dir.filePath(QStringLiteral("host_ed25519"));
+    const QString otherKey = m_dir.filePath(QStringLiteral("other_ed25519"));
+    for (const QString &key : {hostKey, otherKey}) {
+        if (TestServers::run(QStringLiteral("ssh-keygen"),
+                             {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                              QStringLiteral("-N"), QString(), QStringLiteral("-f"), key}) != 0) {
+            *error = QStringLiteral("ssh-keygen failed");
+            return false;
+        }
+    }
+    if (!QDir().mkpath(uploadDir()) || !m_user.create(m_dir.path(), error))
+        return false;
+    chownTo(uploadDir(), m_user.name().toLocal8Bit().constData());
+    // sshd insists on its privilege separation folder, which only the
+    // package's service start would make; it is empty and owned by root.
+    if (!QDir(QStringLiteral("/run/sshd")).exists() &&
+        !QDir().mkpath(QStringLiteral("/run/sshd"))) {
+        *error = QStringLiteral("cannot make /run/sshd");
+        return false;
+    }
+
+    m_port = TestServers::freePort();
+    if (!m_port) {
+        *error = QStringLiteral("no free port");
+        return false;
+    }
+    const QByteArray hostPattern = "[127.0.0.1]:" + QByteArray::number(m_port) + ' ';
+    const auto publicKey = [](const QString &key) {
+        // "type base64 comment": the comment is left out.
+        const QList<QByteArray> fields = readFileBytes(key + QStringLiteral(".pub")).split(' ');
+        return fields.size() >= 2 ? fields.at(0) + ' ' + fields.at(1) : QByteArray();
+    };
+    writeFile(knownHostsFile(), hostPattern + publicKey(hostKey) + '\n');
+    writeFile(otherKeyKnownHostsFile(), hostPattern + publicKey(otherKey) + '\n');
+    writeFile(emptyKnownHostsFile(), "# no host\n");
+
+    const QByteArray config = "ListenAddress 127.0.0.1:" + QByteArray::number(m_port) +
+                              "\n"
+                              "HostKey " +
+                              QFile::encodeName(hostKey) +
+                              "\n"
+                              "PidFile none\n"
+                              "UsePAM no\n"
+                              "PasswordAuthentication yes\n"
+                              "KbdInteractiveAuthentication no\n"
+                              "PubkeyAuthentication no\n"
+                              "PermitRootLogin no\n"
+                              "AllowUsers " +
+                              m_user.name().toUtf8() +
+                              "\n"
+                              "AuthorizedKeysFile none\n"
+                              "StrictModes no\n"
+                              "Subsystem sftp internal-sftp\n"
+                              "ForceCommand internal-sftp\n";
+    const QString configPath = m_dir.filePath(QStringLiteral("sshd_config"));
+    if (!writeFile(configPath, config)) {
+        *error = QStringLiteral("cannot write sshd_config");
+        return false;
+    }
+    // The full path: sshd re-executes itself. Its log goes to a file of ours.
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(QStringLiteral("/usr/sbin/sshd"),
+                    {QStringLiteral("-D"), QStringLiteral("-E"),
+                     m_dir.filePath(QStringLiteral("sshd.log")), QStringLiteral("-f"), configPath});
+    if (!m_process.waitForStarted() || !TestServers::waitForPort(m_port)) {
+        *error = QStringLiteral("sshd did not start: ") +
+                 QString::fromUtf8(readFileBytes(m_dir.filePath(QStringLiteral("sshd.log"))));
+        return false;
+    }
+    return true;
+}
+
+void SshServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    // Sessions are children of the listener: the whole tree goes.
+    QList<qint64> tree{m_process.processId()};
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        tree += childProcesses(tree.at(i));
+    for (const qint64 pid : std::as_const(tree))
+        ::kill(pid_t(pid), SIGKILL);
+    m_process.waitForFinished(10000);
 }

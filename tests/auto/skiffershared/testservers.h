@@ -18,10 +18,53 @@ bool waitForPort(quint16 port, int timeoutMs = 10000);
 int run(const QString &program, const QStringList &arguments, const QByteArray &input = {},
         QByteArray *output = nullptr);
 
+// true when the tests run in CI (the variable CI set and not "false" or
+// "0"), where every package and server is installed.
+bool inCi();
+
+// Makes, with openssl, a certificate authority (dir/ca.pem), a server
+// certificate it signed for 127.0.0.1 (dir/server.pem, dir/server.key) and
+// a second, unrelated authority (dir/other-ca.pem).
+bool makeCertificates(const QString &dir, QString *error);
+
 } // namespace TestServers
 
+// A server the test needs cannot run here (reason not empty): skip, but fail
+// in CI, where everything is installed and a skip would hide a lost test.
+#define KP_REQUIRE_SERVER(reason)                                                                  \
+    do {                                                                                           \
+        const QString kpWhyNot = (reason);                                                         \
+        if (!kpWhyNot.isEmpty()) {                                                                 \
+            if (TestServers::inCi())                                                               \
+                QFAIL(qPrintable(kpWhyNot + QStringLiteral(" (CI is set: this fails the run)")));  \
+            QSKIP(qPrintable(kpWhyNot));                                                           \
+        }                                                                                          \
+    } while (false)
+
+// A throwaway local user with a password, removed again with the object.
+// Needs root.
+class SystemUser
+{
+public:
+    SystemUser() = default;
+    ~SystemUser();
+    SystemUser(const SystemUser &) = delete;
+    SystemUser &operator=(const SystemUser &) = delete;
+
+    bool create(const QString &home, QString *error);
+    QString name() const { return m_name; }
+    QString password() const { return m_password; }
+
+private:
+    QString m_name;
+    QString m_password;
+    bool m_created = false;
+};
+
 // vsftpd in the foreground with a configuration of ours: a root-owned chroot
-// with a writable "upload" folder, anonymous or a throwaway local user.
+// with a writable "upload" folder, anonymous or a throwaway local user; with
+// Security::Tls it requires TLS (explicit, AUTH TLS) for login and data, with
+// a certificate from TestServers::makeCertificates.
 class VsftpdServer
 {
 public:
@@ -30,11 +73,16 @@ public:
         Anonymous,
         LocalUser,
     };
+    enum class Security
+    {
+        Plain,
+        Tls,
+    };
 
-    explicit VsftpdServer(Login login);
+    explicit VsftpdServer(Login login, Security security = Security::Plain);
     ~VsftpdServer();
 
-    // Empty when vsftpd can run here, else the reason (for QSKIP).
+    // Empty when vsftpd can run here, else the reason.
     static QString unavailableReason();
 
     bool start(QString *error);
@@ -43,20 +91,56 @@ public:
 
     quint16 port() const { return m_port; }
     QString uploadDir() const;
-    QString user() const { return m_user; }
-    QString password() const { return m_password; }
+    QString user() const { return m_user.name(); }
+    QString password() const { return m_user.password(); }
+    // Tls only: the authority that signed the server's certificate, and one
+    // that did not.
+    QString certificateAuthorityFile() const;
+    QString otherCertificateAuthorityFile() const;
     // The remote paths uploaded so far, in the order the server finished them.
     QStringList uploads() const;
     void clearUploads();
 
 private:
     Login m_login;
+    Security m_security;
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
-    QString m_user;
-    QString m_password;
-    bool m_userCreated = false;
+    SystemUser m_user;
+};
+
+// OpenSSH's sshd in the foreground on 127.0.0.1 with host keys, configuration
+// and log of its own in a temporary folder (the system's /etc/ssh is not
+// read), serving only SFTP to a throwaway user who logs in with a password.
+class SshServer
+{
+public:
+    SshServer();
+    ~SshServer();
+
+    static QString unavailableReason();
+
+    bool start(QString *error);
+    void stop();
+
+    quint16 port() const { return m_port; }
+    // Where the user's uploads go, an absolute path on the server.
+    QString uploadDir() const;
+    QString user() const { return m_user.name(); }
+    QString password() const { return m_user.password(); }
+    // "[127.0.0.1]:port" with the server's host key; the same line with
+    // another key; a file that names no host.
+    QString knownHostsFile() const;
+    QString otherKeyKnownHostsFile() const;
+    QString emptyKnownHostsFile() const;
+    void clearUploads();
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    SystemUser m_user;
 };
 
 // nginx with the WebDAV modules: "/" needs basic authentication, "/small/"
@@ -71,6 +155,8 @@ public:
 
     bool start(QString *error);
     void stop();
+    // Removes every uploaded file and folder and empties the request log.
+    void clearUploads();
 
     quint16 port() const { return m_port; }
     QString davRoot() const;

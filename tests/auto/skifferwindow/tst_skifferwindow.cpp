@@ -104,9 +104,7 @@ private Q_SLOTS:
 
     void successEndsByItself()
     {
-        const QString why = VsftpdServer::unavailableReason();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        KP_REQUIRE_SERVER(VsftpdServer::unavailableReason());
         VsftpdServer server(VsftpdServer::Login::Anonymous);
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
@@ -119,7 +117,8 @@ private Q_SLOTS:
         QCOMPARE(run.window.windowTitle(), QStringLiteral("Uploading plan.html to 127.0.0.1"));
         QTRY_COMPARE(run.window.infoField()->text(), QStringLiteral("Done."));
         QCOMPARE(run.window.progressIndicator()->maximum(), 1000);
-        QCOMPARE(server.uploads(), QStringList{"/upload/plan.html"});
+        // vsftpd may log the upload after the client saw it end.
+        QTRY_COMPARE_WITH_TIMEOUT(server.uploads(), QStringList{"/upload/plan.html"}, 20000);
     }
 };
 
