@@ -24,16 +24,36 @@ public:
     explicit KPAlert(const CalendarDate &date);
     static KPAlertPtr create(const CalendarDate &date) { return std::make_shared<KPAlert>(date); }
 
+    // Moves on with every change of what the project file stores of the
+    // alert, so that an archived copy can tell whether it is still current.
+    quint64 revision() const { return m_revision; }
+
     QString alertName() const { return m_alertName; }
-    void setAlertName(const QString &name) { m_alertName = name; }
+    void setAlertName(const QString &name)
+    {
+        m_alertName = name;
+        ++m_revision;
+    }
     QString alertComment() const { return m_alertComment; }
-    void setAlertComment(const QString &comment) { m_alertComment = comment; }
+    void setAlertComment(const QString &comment)
+    {
+        m_alertComment = comment;
+        ++m_revision;
+    }
     // The alert's day is its start.
     CalendarDate alertDate() const { return m_startHour; }
     CalendarDate alertStartHour() const { return m_startHour; }
-    void setStartHour(const CalendarDate &date) { m_startHour = date; }
+    void setStartHour(const CalendarDate &date)
+    {
+        m_startHour = date;
+        ++m_revision;
+    }
     CalendarDate alertEndHour() const { return m_endHour; }
-    void setEndHour(const CalendarDate &date) { m_endHour = date; }
+    void setEndHour(const CalendarDate &date)
+    {
+        m_endHour = date;
+        ++m_revision;
+    }
     bool isSelected() const { return m_isSelected; }
     void setSelected(bool selected) { m_isSelected = selected; }
 
@@ -47,4 +67,5 @@ private:
     CalendarDate m_startHour;
     CalendarDate m_endHour;
     bool m_isSelected = false;
+    quint64 m_revision = 0;
 };

@@ -31,6 +31,7 @@ void KPDependency::setProject(KPProject *project)
 void KPDependency::setStyle(int style)
 {
     m_style = style;
+    ++m_revision;
     if (KPProject *project = m_project.data())
         project->projectHasBeenModified();
 }
@@ -45,9 +46,9 @@ void KPDependency::replaceRessource(const KPRessourceRecordPtr &oldRecord,
                                     const KPRessourceRecordPtr &newRecord, const KPTaskPtr &task)
 {
     if (m_precedingTaskRessource == oldRecord && m_dependencyPrecedingTask == task)
-        m_precedingTaskRessource = newRecord;
+        change(m_precedingTaskRessource, newRecord);
     if (m_followingTaskRessource == oldRecord && m_dependencyFollowingTask == task)
-        m_followingTaskRessource = newRecord;
+        change(m_followingTaskRessource, newRecord);
 }
 
 bool KPDependency::validatePoint(const KPPoint &p) const

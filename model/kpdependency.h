@@ -43,25 +43,35 @@ public:
     // The project whose list holds the link; null while it is in none.
     KPProject *project() const;
 
+    // Moves on with every change of what the project file stores of the
+    // link, so that an archived copy can tell whether it is still current.
+    quint64 revision() const { return m_revision; }
+
     const KPTaskPtr &dependencyPrecedingTask() const { return m_dependencyPrecedingTask; }
     const KPTaskPtr &dependencyFollowingTask() const { return m_dependencyFollowingTask; }
     const KPRessourceRecordPtr &precedingTaskRessource() const { return m_precedingTaskRessource; }
     const KPRessourceRecordPtr &followingTaskRessource() const { return m_followingTaskRessource; }
-    void setDependencyPrecedingTask(const KPTaskPtr &task) { m_dependencyPrecedingTask = task; }
-    void setDependencyFollowingTask(const KPTaskPtr &task) { m_dependencyFollowingTask = task; }
+    void setDependencyPrecedingTask(const KPTaskPtr &task)
+    {
+        change(m_dependencyPrecedingTask, task);
+    }
+    void setDependencyFollowingTask(const KPTaskPtr &task)
+    {
+        change(m_dependencyFollowingTask, task);
+    }
     void setDependencyPrecedingTaskRessource(const KPRessourceRecordPtr &record)
     {
-        m_precedingTaskRessource = record;
+        change(m_precedingTaskRessource, record);
     }
     void setDependencyFollowingTaskRessource(const KPRessourceRecordPtr &record)
     {
-        m_followingTaskRessource = record;
+        change(m_followingTaskRessource, record);
     }
 
     bool isSelected() const { return m_isSelected; }
-    void setSelected(bool selected) { m_isSelected = selected; }
+    void setSelected(bool selected) { change(m_isSelected, selected); }
     bool isPartOfCriticalPath() const { return m_isPartOfCriticalPath; }
-    void setPartOfCriticalPath(bool on) { m_isPartOfCriticalPath = on; }
+    void setPartOfCriticalPath(bool on) { change(m_isPartOfCriticalPath, on); }
     KPPoint startPoint() const { return m_startPoint; }
     void setStartPoint(const KPPoint &point) { m_startPoint = point; }
     KPPoint endPoint() const { return m_endPoint; }
@@ -70,7 +80,7 @@ public:
     // Marks the project modified.
     void setStyle(int style);
     // Without marking (drawing, importing).
-    void setStyleFast(int style) { m_style = style; }
+    void setStyleFast(int style) { change(m_style, style); }
 
     // The link starts at (task, record) or ends there.
     bool isConformTo(const KPTaskPtr &task, const KPRessourceRecordPtr &record) const;
@@ -84,6 +94,13 @@ public:
 private:
     friend class KPProject;
     void setProject(KPProject *project);
+    template<typename T> void change(T &field, const T &value)
+    {
+        if (field != value) {
+            field = value;
+            ++m_revision;
+        }
+    }
 
     bool m_isPartOfCriticalPath = false;
     bool m_isSelected = false;
@@ -94,6 +111,7 @@ private:
     KPPoint m_startPoint;
     KPPoint m_endPoint;
     qint32 m_style = 0;
+    quint64 m_revision = 0;
 
     // Non-owning: a QPointer becomes null when the project goes away.
     QPointer<KPProject> m_project;

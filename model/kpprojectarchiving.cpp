@@ -96,19 +96,172 @@ QList<ArchiveClass> chainOf(const char16_t *className)
     return {{QString::fromUtf16(className), 0}, {QStringLiteral("NSObject"), 0}};
 }
 
+const QString kChilds = QStringLiteral("Childs");
+const QString kTreeClass = QStringLiteral("KPRessourcesTree");
+const QString kTreeField = QStringLiteral("ressources tree struct");
+
+// Equal immutable values are stored once.
+struct SharedValues
+{
+    // By instant; the zone is checked on a hit (the same instant in another
+    // zone is rare and simply not shared).
+    QHash<qint64, std::pair<QTimeZone, ArchiveValue>> dates;
+    QList<std::pair<KPColor, ArchiveValue>> colors;
+    QList<std::pair<KPTextAttributes, ArchiveValue>> attributes;
+};
+
+// An archived object kept for a model object. The owner is held so that its
+// address is not reused by another object while the entry exists.
+template<typename Owner> struct Kept
+{
+    Owner owner;
+    quint64 revision = 0;
+    ArchiveObjectPtr object;
+    quint64 pass = 0; // the last encoding that used it
+};
+
+struct KeptRecord : Kept<KPRessourceRecordPtr>
+{
+    bool isGroup = false;
+    QList<const ArchiveObject *> members; // the archived members of a group
+};
+
+// Tasks and links are kept in the order of the project's lists: an edit
+// leaves the lists as they were, so each finds its entry at its own index
+// without a lookup. An entry without an object was left out of the graph.
+struct KeptTask
+{
+    KPTaskPtr owner;
+    quint64 revision = 0;
+    ArchiveObjectPtr object;
+    bool outside = false; // lies on a record that is not in the tree
+};
+
+struct KeptLink
+{
+    KPDependencyPtr owner;
+    quint64 revision = 0;
+    ArchiveObjectPtr object;
+    const KPTask *preceding = nullptr;
+    const KPTask *following = nullptr;
+    bool outside = false;
+};
+
+// Whether the kept entries are those of the list, in its order.
+template<typename Entry, typename List>
+bool sameOwners(const std::vector<Entry> &kept, const List &list)
+{
+    if (kept.size() != size_t(list.size()))
+        return false;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (kept[size_t(i)].owner != list[i])
+            return false;
+    }
+    return true;
+}
+
+// The entry of `owner` in the previous list, taken out of it: at the same
+// index when the list did not move, else looked up.
+template<typename Entry, typename Owner>
+Entry takeEntry(std::vector<Entry> &previous, QHash<const void *, size_t> &index, size_t i,
+                const Owner &owner)
+{
+    if (i < previous.size() && previous[i].owner == owner)
+        return std::move(previous[i]);
+    if (index.isEmpty()) {
+        for (size_t j = 0; j < previous.size(); ++j) {
+            if (previous[j].object)
+                index.insert(previous[j].owner.get(), j);
+        }
+    }
+    const auto it = index.constFind(owner.get());
+    if (it == index.cend() || previous[*it].owner != owner)
+        return {};
+    return std::move(previous[*it]);
+}
+
+template<typename Hash> void dropUnused(Hash &hash, quint64 pass)
+{
+    for (auto it = hash.begin(); it != hash.end();)
+        it = it->pass == pass ? std::next(it) : hash.erase(it);
+}
+
+} // namespace
+
+struct KPProjectArchiving::EncodeCache::Data
+{
+    quint64 pass = 0;
+    SharedValues values;
+    std::vector<KeptTask> tasks;
+    std::vector<KeptLink> links;
+    // The last lists as archived, used again while nothing in them changed.
+    ArchiveObjectPtr taskArray;
+    ArchiveObjectPtr linkArray;
+    // The tree's top-level records and the nobody record, as archived.
+    QList<const ArchiveObject *> top;
+    QHash<const KPAlert *, Kept<KPAlertPtr>> alerts;
+    QHash<const KPRessourceRecord *, KeptRecord> records;
+    Counts counts;
+
+    void clear()
+    {
+        values = {};
+        tasks.clear();
+        links.clear();
+        taskArray.reset();
+        linkArray.reset();
+        top.clear();
+        alerts.clear();
+        records.clear();
+    }
+};
+
+namespace {
+
 class ProjectEncoder
 {
 public:
+    // Without a cache every object is built afresh.
+    explicit ProjectEncoder(EncodeCache::Data *cache = nullptr)
+        : m_cache(cache)
+        , m_values(cache ? &cache->values : &m_ownValues)
+    {
+    }
     ArchiveValue encode(const KPProject &project);
+    // A group that holds itself was met: the cached encoding gives up.
+    bool metCycle() const { return m_cycle; }
 
 private:
     ArchiveValue date(const CalendarDate &date);
     ArchiveValue color(const std::optional<KPColor> &color);
     ArchiveValue attributes(const std::optional<KPTextAttributes> &attributes);
     ArchiveValue strings(const QStringList &list);
+    ArchiveValue record(const KPRessourceRecordPtr &record);
+    ArchiveValue records(const KPRessourceList &list);
+    ArchiveValue tree(const KPRessourcesTree &tree);
     ArchiveObjectPtr task(const KPTask &task);
-    ArchiveObjectPtr dependency(const KPDependency &dependency);
+    // With the archived objects of its two tasks.
+    ArchiveObjectPtr dependency(const KPDependency &dependency, const ArchiveObjectPtr &preceding,
+                                const ArchiveObjectPtr &following);
     ArchiveObjectPtr alert(const KPAlert &alert);
+
+    // With the cache: the kept object while the model object and what it
+    // points at are unchanged, else a new one.
+    ArchiveValue keptRecord(const KPRessourceRecordPtr &record, int depth);
+    bool recordRebuilt(const KPRessourceRecordPtr &record);
+    // Whether a record of the list was rebuilt by this encoding; says too
+    // whether one lies outside the tree.
+    bool recordsRebuilt(const KPRessourceList &records, bool &outside);
+    void encodeLists(const KPProject &project, ArchiveObject &o);
+    // Bring a kept entry up to date; true when its object changed.
+    bool refreshTask(KeptTask &kept, const KPTaskPtr &task);
+    bool refreshLink(KeptLink &kept, const KPDependencyPtr &link);
+    ArchiveValue keptTasks(const KPProject &project);
+    ArchiveValue keptDependencies(const KPProject &project);
+    // The archived task, once the tasks are done.
+    ArchiveObjectPtr taskObject(const KPTask *task);
+    ArchiveObjectPtr keptAlert(const KPAlertPtr &alert);
+    void counted(bool rebuilt);
 
     // One shared class chain per class for all its objects.
     const QList<ArchiveClass> m_projectChain = chainOf(kProjectClass);
@@ -118,26 +271,37 @@ private:
     const QList<ArchiveClass> m_rectChain = chainOf(kRectClass);
     KPRessourceEncoder m_records;
     QHash<const KPTask *, ArchiveObjectPtr> m_tasks;
-    // Equal immutable values are stored once.
-    // By instant; the zone is checked on a hit (the same instant in another
-    // zone is rare and simply not shared).
-    QHash<qint64, std::pair<QTimeZone, ArchiveValue>> m_dates;
-    QList<std::pair<KPColor, ArchiveValue>> m_colors;
-    QList<std::pair<KPTextAttributes, ArchiveValue>> m_attributes;
+    EncodeCache::Data *m_cache;
+    SharedValues m_ownValues;
+    SharedValues *m_values;
+
+    // This encoding's objects of the records, those of them built afresh,
+    // the groups being written and the tasks built afresh.
+    QHash<const KPRessourceRecord *, ArchiveObjectPtr> m_recordsDone;
+    QSet<const KPRessourceRecord *> m_recordsRebuilt;
+    QSet<const KPRessourceRecord *> m_recordsOpen;
+    QHash<const KPTask *, ArchiveObjectPtr> m_tasksRebuilt;
+    // The records the tree reaches; whether any of them (or the tree's
+    // shape) changed since the last encoding; whether the task list did.
+    QHash<const KPRessourceRecord *, ArchiveObjectPtr> m_treeRecords;
+    bool m_treeChanged = false;
+    bool m_taskListChanged = true;
+    bool m_cycle = false;
 };
 
 ArchiveValue ProjectEncoder::date(const CalendarDate &date)
 {
     if (!date.isValid())
         return {};
-    const auto it = m_dates.constFind(date.toSecsSinceEpoch());
-    if (it != m_dates.constEnd()) {
+    auto &dates = m_values->dates;
+    const auto it = dates.constFind(date.toSecsSinceEpoch());
+    if (it != dates.constEnd()) {
         if (it->first == date.timeZone())
             return it->second;
         return ArchiveValue::date(date);
     }
     const ArchiveValue value = ArchiveValue::date(date);
-    m_dates.insert(date.toSecsSinceEpoch(), {date.timeZone(), value});
+    dates.insert(date.toSecsSinceEpoch(), {date.timeZone(), value});
     return value;
 }
 
@@ -145,13 +309,13 @@ ArchiveValue ProjectEncoder::color(const std::optional<KPColor> &color)
 {
     if (!color)
         return {};
-    for (const auto &[known, value] : std::as_const(m_colors)) {
+    for (const auto &[known, value] : std::as_const(m_values->colors)) {
         if (known == *color)
             return value;
     }
     const ArchiveValue value = ArchiveValue::color(*color);
-    if (m_colors.size() < 64)
-        m_colors.append({*color, value});
+    if (m_values->colors.size() < 64)
+        m_values->colors.append({*color, value});
     return value;
 }
 
@@ -159,13 +323,13 @@ ArchiveValue ProjectEncoder::attributes(const std::optional<KPTextAttributes> &a
 {
     if (!attributes)
         return {};
-    for (const auto &[known, value] : std::as_const(m_attributes)) {
+    for (const auto &[known, value] : std::as_const(m_values->attributes)) {
         if (known == *attributes)
             return value;
     }
     const ArchiveValue value = ArchiveValue::textAttributes(*attributes);
-    if (m_attributes.size() < 64)
-        m_attributes.append({*attributes, value});
+    if (m_values->attributes.size() < 64)
+        m_values->attributes.append({*attributes, value});
     return value;
 }
 
@@ -178,13 +342,118 @@ ArchiveValue ProjectEncoder::strings(const QStringList &list)
     return ArchiveValue(array);
 }
 
+ArchiveValue ProjectEncoder::record(const KPRessourceRecordPtr &record)
+{
+    return m_cache ? keptRecord(record, 0) : m_records.encode(record);
+}
+
+ArchiveValue ProjectEncoder::records(const KPRessourceList &list)
+{
+    if (!m_cache)
+        return m_records.encodeList(list);
+    // As the record encoder writes a list.
+    ArchiveObjectPtr array = ArchiveObject::makeArray(true);
+    for (const KPRessourceRecordPtr &r : list) {
+        ArchiveValue encoded = keptRecord(r, 1);
+        if (!encoded.isNull())
+            array->appendItem(encoded);
+    }
+    return ArchiveValue(array);
+}
+
+ArchiveValue ProjectEncoder::tree(const KPRessourcesTree &tree)
+{
+    if (!m_cache)
+        return m_records.encodeTree(tree);
+    // As the record encoder writes a tree.
+    ArchiveObjectPtr object = ArchiveObject::makeCustom(kTreeClass, 0);
+    const ArchiveValue list = records(tree.ressourcesTree());
+    object->setField(kTreeField, list);
+    object->appendValue("@", list);
+    return ArchiveValue(object);
+}
+
+void ProjectEncoder::counted(bool rebuilt)
+{
+    ++(rebuilt ? m_cache->counts.rebuilt : m_cache->counts.reused);
+}
+
+ArchiveValue ProjectEncoder::keptRecord(const KPRessourceRecordPtr &record, int depth)
+{
+    if (!record || depth > kArchiveMaxDepth)
+        return {};
+    if (const auto it = m_recordsDone.constFind(record.get()); it != m_recordsDone.cend())
+        return ArchiveValue(*it);
+    if (m_recordsOpen.contains(record.get())) {
+        m_cycle = true;
+        return {};
+    }
+    // The members first: a group is kept only while they are.
+    QList<ArchiveValue> members;
+    const KPRessourceList *childs = record->childs();
+    if (childs) {
+        m_recordsOpen.insert(record.get());
+        members.reserve(childs->size());
+        for (const KPRessourceRecordPtr &child : *childs) {
+            ArchiveValue encoded = keptRecord(child, depth + 1);
+            if (!encoded.isNull())
+                members.append(encoded);
+        }
+        m_recordsOpen.remove(record.get());
+    }
+    const auto sameMembers = [&](const QList<const ArchiveObject *> &kept) {
+        if (kept.size() != members.size())
+            return false;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            if (kept[i] != members[i].objectPointer())
+                return false;
+        }
+        return true;
+    };
+    KeptRecord &kept = m_cache->records[record.get()];
+    const bool current = kept.object && kept.revision == record->revision() &&
+                         kept.isGroup == (childs != nullptr) && sameMembers(kept.members);
+    if (!current) {
+        // As the record encoder writes a record: its values, then "Childs".
+        ArchiveObjectPtr dict = ArchiveObject::makeDictionary(true);
+        const QVariantMap &values = record->values();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            ArchiveValue encoded = KPRessourceEncoder::encodeVariant(it.value());
+            if (!encoded.isNull())
+                dict->insert(it.key(), encoded);
+        }
+        kept.members.clear();
+        if (childs) {
+            for (const ArchiveValue &member : std::as_const(members))
+                kept.members.append(member.objectPointer());
+            dict->insert(kChilds, ArchiveValue(ArchiveObject::makeArray(members, true)));
+        }
+        kept.owner = record;
+        kept.revision = record->revision();
+        kept.isGroup = childs != nullptr;
+        kept.object = dict;
+        m_recordsRebuilt.insert(record.get());
+    }
+    counted(!current);
+    kept.pass = m_cache->pass;
+    m_recordsDone.insert(record.get(), kept.object);
+    return ArchiveValue(kept.object);
+}
+
+bool ProjectEncoder::recordRebuilt(const KPRessourceRecordPtr &record)
+{
+    // Reached here first, or earlier in this encoding.
+    keptRecord(record, 1);
+    return record && m_recordsRebuilt.contains(record.get());
+}
+
 ArchiveObjectPtr ProjectEncoder::task(const KPTask &task)
 {
     ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_taskChain);
     o->reserveFields(17);
     o->addField(kTaskBegin, date(task.taskBeginDate()));
     o->addField(kTaskEnd, date(task.taskEndDate()));
-    o->addField(kTaskRessources, m_records.encodeList(task.taskRessources()));
+    o->addField(kTaskRessources, records(task.taskRessources()));
     ArchiveObjectPtr positions = ArchiveObject::makeArray(true);
     positions->items().reserve(task.taskPositions().size());
     for (int p : task.taskPositions())
@@ -213,20 +482,184 @@ ArchiveObjectPtr ProjectEncoder::task(const KPTask &task)
     return o;
 }
 
-ArchiveObjectPtr ProjectEncoder::dependency(const KPDependency &dependency)
+bool ProjectEncoder::recordsRebuilt(const KPRessourceList &records, bool &outside)
+{
+    bool rebuilt = false;
+    outside = false;
+    for (const KPRessourceRecordPtr &r : records) {
+        if (r && !m_treeRecords.contains(r.get()))
+            outside = true;
+        if (recordRebuilt(r))
+            rebuilt = true;
+    }
+    return rebuilt;
+}
+
+bool ProjectEncoder::refreshTask(KeptTask &kept, const KPTaskPtr &task)
+{
+    bool current = kept.object && kept.revision == task->revision();
+    // Its records are looked at only when something may have moved them.
+    if (!current || m_treeChanged || kept.outside) {
+        if (recordsRebuilt(task->taskRessources(), kept.outside))
+            current = false;
+    }
+    if (!current) {
+        kept.owner = task;
+        kept.revision = task->revision();
+        kept.object = this->task(*task);
+        m_tasksRebuilt.insert(task.get(), kept.object);
+    }
+    counted(!current);
+    return !current;
+}
+
+ArchiveValue ProjectEncoder::keptTasks(const KPProject &project)
+{
+    const KPTaskList &list = project.projectTasks();
+    std::vector<KeptTask> &kept = m_cache->tasks;
+    m_taskListChanged = !sameOwners(kept, list);
+    bool changed = m_taskListChanged || !m_cache->taskArray;
+    if (!m_taskListChanged) {
+        // Left out last time (none, or listed before): left out again.
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (kept[size_t(i)].object && refreshTask(kept[size_t(i)], list[i]))
+                changed = true;
+        }
+    } else {
+        std::vector<KeptTask> previous = std::move(kept);
+        kept.clear();
+        kept.reserve(size_t(list.size()));
+        QHash<const void *, size_t> index;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const KPTaskPtr &t = list[i];
+            if (!t || m_tasks.contains(t.get())) {
+                kept.push_back(KeptTask{t, 0, nullptr, false});
+                continue;
+            }
+            KeptTask entry = takeEntry(previous, index, size_t(i), t);
+            refreshTask(entry, t);
+            m_tasks.insert(t.get(), entry.object);
+            kept.push_back(std::move(entry));
+        }
+    }
+    if (changed) {
+        ArchiveObjectPtr array = ArchiveObject::makeArray(true);
+        array->items().reserve(list.size());
+        for (const KeptTask &entry : kept) {
+            if (entry.object)
+                array->appendItem(ArchiveValue(entry.object));
+        }
+        m_cache->taskArray = array;
+    }
+    return ArchiveValue(m_cache->taskArray);
+}
+
+ArchiveObjectPtr ProjectEncoder::taskObject(const KPTask *task)
+{
+    if (const auto it = m_tasksRebuilt.constFind(task); it != m_tasksRebuilt.cend())
+        return *it;
+    // Built only when a link needs it (its ends or the task list moved).
+    if (m_tasks.isEmpty()) {
+        for (const KeptTask &kept : m_cache->tasks) {
+            if (kept.object)
+                m_tasks.insert(kept.owner.get(), kept.object);
+        }
+    }
+    return m_tasks.value(task);
+}
+
+ArchiveObjectPtr ProjectEncoder::dependency(const KPDependency &dependency,
+                                            const ArchiveObjectPtr &preceding,
+                                            const ArchiveObjectPtr &following)
 {
     ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_dependencyChain);
     o->reserveFields(7);
-    o->addField(kPreceding,
-                ArchiveValue(m_tasks.value(dependency.dependencyPrecedingTask().get())));
-    o->addField(kFollowing,
-                ArchiveValue(m_tasks.value(dependency.dependencyFollowingTask().get())));
-    o->addField(kPrecedingRessource, m_records.encode(dependency.precedingTaskRessource()));
-    o->addField(kFollowingRessource, m_records.encode(dependency.followingTaskRessource()));
+    o->addField(kPreceding, ArchiveValue(preceding));
+    o->addField(kFollowing, ArchiveValue(following));
+    o->addField(kPrecedingRessource, record(dependency.precedingTaskRessource()));
+    o->addField(kFollowingRessource, record(dependency.followingTaskRessource()));
     o->addField(kDepCritical, ArchiveValue::boolean(dependency.isPartOfCriticalPath()));
     o->addField(kDepSelected, ArchiveValue::boolean(dependency.isSelected()));
     o->addField(kLinkStyle, ArchiveValue::integer(dependency.style(), 'i'));
     return o;
+}
+
+bool ProjectEncoder::refreshLink(KeptLink &kept, const KPDependencyPtr &link)
+{
+    const KPTask *preceding = link->dependencyPrecedingTask().get();
+    const KPTask *following = link->dependencyFollowingTask().get();
+    const bool sameEnds =
+        kept.owner == link && kept.preceding == preceding && kept.following == following;
+    // A link is written only with both its tasks: a reader refuses a link to
+    // a task outside the list. That holds while the list and its ends do.
+    const bool written = !m_taskListChanged && sameEnds
+                             ? kept.object != nullptr
+                             : taskObject(preceding) && taskObject(following);
+    if (!written) {
+        const bool wasWritten = kept.object != nullptr;
+        kept = KeptLink{link, 0, nullptr, preceding, following, false};
+        return wasWritten;
+    }
+    bool current = kept.object && kept.revision == link->revision() &&
+                   !m_tasksRebuilt.contains(preceding) && !m_tasksRebuilt.contains(following);
+    if (!current || m_treeChanged || kept.outside) {
+        if (recordsRebuilt({link->precedingTaskRessource(), link->followingTaskRessource()},
+                           kept.outside))
+            current = false;
+    }
+    if (!current) {
+        // A task not rebuilt has the object the link held before.
+        const auto end = [&](const KPTask *t, const QString &key) {
+            if (sameEnds && kept.object && !m_tasksRebuilt.contains(t))
+                return kept.object->field(key).object();
+            return taskObject(t);
+        };
+        const ArchiveObjectPtr precedingObject = end(preceding, kPreceding);
+        const ArchiveObjectPtr followingObject = end(following, kFollowing);
+        kept.owner = link;
+        kept.revision = link->revision();
+        kept.preceding = preceding;
+        kept.following = following;
+        kept.object = dependency(*link, precedingObject, followingObject);
+    }
+    counted(!current);
+    return !current;
+}
+
+ArchiveValue ProjectEncoder::keptDependencies(const KPProject &project)
+{
+    const KPDependencyList &list = project.projectDependencies();
+    std::vector<KeptLink> &kept = m_cache->links;
+    const bool listChanged = !sameOwners(kept, list);
+    bool changed = listChanged || !m_cache->linkArray;
+    if (!listChanged) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i] && refreshLink(kept[size_t(i)], list[i]))
+                changed = true;
+        }
+    } else {
+        std::vector<KeptLink> previous = std::move(kept);
+        kept.clear();
+        kept.reserve(size_t(list.size()));
+        QHash<const void *, size_t> index;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const KPDependencyPtr &d = list[i];
+            KeptLink entry = d ? takeEntry(previous, index, size_t(i), d) : KeptLink{};
+            if (d)
+                refreshLink(entry, d);
+            kept.push_back(std::move(entry));
+        }
+    }
+    if (changed) {
+        ArchiveObjectPtr array = ArchiveObject::makeArray(true);
+        array->items().reserve(list.size());
+        for (const KeptLink &entry : kept) {
+            if (entry.object)
+                array->appendItem(ArchiveValue(entry.object));
+        }
+        m_cache->linkArray = array;
+    }
+    return ArchiveValue(m_cache->linkArray);
 }
 
 ArchiveObjectPtr ProjectEncoder::alert(const KPAlert &alert)
@@ -239,21 +672,25 @@ ArchiveObjectPtr ProjectEncoder::alert(const KPAlert &alert)
     return o;
 }
 
-ArchiveValue ProjectEncoder::encode(const KPProject &project)
+ArchiveObjectPtr ProjectEncoder::keptAlert(const KPAlertPtr &alert)
 {
-    ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_projectChain);
-    o->addField(kSaveName, ArchiveValue::string(project.saveName(), true));
-    o->addField(kProjectName, ArchiveValue::string(project.projectName(), true));
-    o->addField(kProjectComment, ArchiveValue::string(project.projectComment(), true));
-    o->addField(kProjectBegin, date(project.projectBeginDate()));
-    o->addField(kProjectEnd, date(project.projectEndDate()));
-    o->addField(kProjectPassword, ArchiveValue::string(project.projectPassword(), true));
-    o->addField(kProjectColor, color(project.projectColor()));
-    o->addField(kNobody, m_records.encode(project.nobody()));
-    o->addField(kTree, m_records.encodeTree(project.ressources()));
+    Kept<KPAlertPtr> &kept = m_cache->alerts[alert.get()];
+    const bool current = kept.object && kept.revision == alert->revision();
+    if (!current) {
+        kept.owner = alert;
+        kept.revision = alert->revision();
+        kept.object = this->alert(*alert);
+    }
+    counted(!current);
+    kept.pass = m_cache->pass;
+    return kept.object;
+}
 
+void ProjectEncoder::encodeLists(const KPProject &project, ArchiveObject &o)
+{
     ArchiveObjectPtr tasks = ArchiveObject::makeArray(true);
     tasks->items().reserve(project.projectTasks().size());
+    m_tasks.reserve(project.projectTasks().size());
     for (const KPTaskPtr &t : project.projectTasks()) {
         if (!t || m_tasks.contains(t.get()))
             continue;
@@ -261,7 +698,7 @@ ArchiveValue ProjectEncoder::encode(const KPProject &project)
         m_tasks.insert(t.get(), encoded);
         tasks->appendItem(ArchiveValue(encoded));
     }
-    o->addField(kTasks, ArchiveValue(tasks));
+    o.addField(kTasks, ArchiveValue(tasks));
 
     ArchiveObjectPtr dependencies = ArchiveObject::makeArray(true);
     dependencies->items().reserve(project.projectDependencies().size());
@@ -271,14 +708,53 @@ ArchiveValue ProjectEncoder::encode(const KPProject &project)
         if (!d || !m_tasks.contains(d->dependencyPrecedingTask().get()) ||
             !m_tasks.contains(d->dependencyFollowingTask().get()))
             continue;
-        dependencies->appendItem(ArchiveValue(dependency(*d)));
+        dependencies->appendItem(
+            ArchiveValue(dependency(*d, m_tasks.value(d->dependencyPrecedingTask().get()),
+                                    m_tasks.value(d->dependencyFollowingTask().get()))));
     }
-    o->addField(kDependencies, ArchiveValue(dependencies));
+    o.addField(kDependencies, ArchiveValue(dependencies));
+}
+
+ArchiveValue ProjectEncoder::encode(const KPProject &project)
+{
+    if (m_cache) {
+        ++m_cache->pass;
+        m_cache->counts = {};
+        // Dates of objects long gone would pile up over a long session.
+        const qsizetype dated =
+            2 * (project.projectTasks().size() + project.projectAlerts().size());
+        if (m_cache->values.dates.size() > 2 * dated + 1024)
+            m_cache->values.dates.clear();
+    }
+    ArchiveObjectPtr o = ArchiveObject::make(ArchiveObject::Kind::Custom, m_projectChain);
+    o->addField(kSaveName, ArchiveValue::string(project.saveName(), true));
+    o->addField(kProjectName, ArchiveValue::string(project.projectName(), true));
+    o->addField(kProjectComment, ArchiveValue::string(project.projectComment(), true));
+    o->addField(kProjectBegin, date(project.projectBeginDate()));
+    o->addField(kProjectEnd, date(project.projectEndDate()));
+    o->addField(kProjectPassword, ArchiveValue::string(project.projectPassword(), true));
+    o->addField(kProjectColor, color(project.projectColor()));
+    o->addField(kNobody, record(project.nobody()));
+    o->addField(kTree, tree(project.ressources()));
+
+    if (m_cache) {
+        QList<const ArchiveObject *> top;
+        for (const KPRessourceRecordPtr &r : project.ressources().ressourcesTree())
+            top.append(r ? m_recordsDone.value(r.get()).get() : nullptr);
+        top.append(project.nobody() ? m_recordsDone.value(project.nobody().get()).get() : nullptr);
+        m_treeChanged = !m_recordsRebuilt.isEmpty() || top != m_cache->top;
+        m_cache->top = top;
+        m_treeRecords = m_recordsDone;
+        o->addField(kTasks, keptTasks(project));
+        o->addField(kDependencies, keptDependencies(project));
+    } else {
+        encodeLists(project, *o);
+    }
 
     ArchiveObjectPtr alerts = ArchiveObject::makeArray(true);
     for (const KPAlertPtr &a : project.projectAlerts()) {
         if (a)
-            alerts->appendItem(ArchiveValue(alert(*a)));
+            alerts->appendItem(ArchiveValue(m_cache ? keptAlert(a) : alert(*a)));
     }
     o->addField(kAlerts, ArchiveValue(alerts));
     o->addField(kDocuments, strings(project.projectAttachedFiles()));
@@ -296,6 +772,13 @@ ArchiveValue ProjectEncoder::encode(const KPProject &project)
     o->addField(kCurrency, project.currencySymbol().isNull()
                                ? ArchiveValue()
                                : ArchiveValue::string(project.currencySymbol()));
+
+    if (m_cache) {
+        // What this encoding did not reach is gone from the project.
+        const quint64 pass = m_cache->pass;
+        dropUnused(m_cache->alerts, pass);
+        dropUnused(m_cache->records, pass);
+    }
     return ArchiveValue(o);
 }
 
@@ -1123,6 +1606,35 @@ DecodeResult ProjectDecoder::run(const ArchiveValue &root)
 ArchiveValue KPProjectArchiving::encode(const KPProject &project)
 {
     return ProjectEncoder().encode(project);
+}
+
+KPProjectArchiving::EncodeCache::EncodeCache()
+    : m_data(std::make_unique<Data>())
+{
+}
+
+KPProjectArchiving::EncodeCache::~EncodeCache() = default;
+
+KPProjectArchiving::EncodeCache::Counts KPProjectArchiving::EncodeCache::lastCounts() const
+{
+    return m_data->counts;
+}
+
+ArchiveValue KPProjectArchiving::encode(const KPProject &project, EncodeCache &cache)
+{
+    ArchiveValue graph;
+    bool cycle = false;
+    {
+        ProjectEncoder encoder(&cache.data());
+        graph = encoder.encode(project);
+        cycle = encoder.metCycle();
+    }
+    if (!cycle)
+        return graph;
+    // A resource group inside itself (never in a sound tree): the full
+    // encoder writes it as a reference to itself, as a save does.
+    cache.data().clear();
+    return encode(project);
 }
 
 DecodeResult KPProjectArchiving::decodeKeyed(const ArchiveValue &root, const DecodeOptions &options)

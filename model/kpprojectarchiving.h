@@ -29,6 +29,38 @@ inline constexpr char16_t kRectClass[] = u"NSRectObject";
 // that everything written can be read back.
 ArchiveValue encode(const KPProject &project);
 
+// The archived objects of one project kept from one encoding to the next, so
+// that an undo snapshot rebuilds only the tasks, links, alerts and records
+// whose revision moved (and the links and tasks that point at rebuilt ones).
+// Objects handed out are never changed afterwards: a graph from an earlier
+// encoding may still be written on another thread. Used on one thread only.
+class EncodeCache
+{
+public:
+    EncodeCache();
+    ~EncodeCache();
+    EncodeCache(const EncodeCache &) = delete;
+    EncodeCache &operator=(const EncodeCache &) = delete;
+
+    // What the last encoding did with the tasks, links, alerts and records.
+    struct Counts
+    {
+        qsizetype rebuilt = 0;
+        qsizetype reused = 0;
+    };
+    Counts lastCounts() const;
+
+    struct Data;
+    Data &data() { return *m_data; }
+
+private:
+    std::unique_ptr<Data> m_data;
+};
+
+// The same graph as encode(project), reusing what the cache still holds of
+// the project's objects and keeping what it builds for the next call.
+ArchiveValue encode(const KPProject &project, EncodeCache &cache);
+
 struct DecodeOptions
 {
     // Given to the project read.

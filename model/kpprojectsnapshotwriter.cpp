@@ -1,5 +1,6 @@
 #include "model/kpprojectsnapshotwriter.h"
 
+#include "model/kpproject.h"
 #include "model/kpprojectarchiving.h"
 #include "model/kpprojectfile.h"
 #include "platform/keyedarchiver.h"
@@ -22,20 +23,41 @@ bool writeWorkFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+KPProjectSnapshotWriter::KPProjectSnapshotWriter()
+    : m_watcher(std::make_unique<QObject>())
+{
+}
+
+KPProjectSnapshotWriter::~KPProjectSnapshotWriter() = default;
+
 bool KPProjectSnapshotWriter::writeSnapshot(const KPProject &project, const QString &path)
 {
     const ArchiveResult<QByteArray> bytes = KPProjectFile::encode(project);
     return bytes && writeWorkFile(path, *bytes);
 }
 
+KPProjectArchiving::EncodeCache &KPProjectSnapshotWriter::cacheFor(const KPProject &project)
+{
+    std::shared_ptr<KPProjectArchiving::EncodeCache> &cache = m_caches[&project];
+    if (!cache) {
+        cache = std::make_shared<KPProjectArchiving::EncodeCache>();
+        // The cache holds the project's tasks: it goes with the project, and
+        // the address cannot meet another project's cache.
+        QObject::connect(&project, &QObject::destroyed, m_watcher.get(),
+                         [this, key = &project] { m_caches.remove(key); });
+    }
+    return *cache;
+}
+
 std::function<bool()> KPProjectSnapshotWriter::prepareSnapshot(const KPProject &project,
                                                                const QString &path)
 {
     // The graph shares nothing mutable with the project: its strings and
-    // lists are copies (implicitly shared, safe to read on another thread).
-    return [graph = KPProjectArchiving::encode(project), path]() mutable {
+    // lists are copies (implicitly shared, safe to read on another thread),
+    // and the objects kept for reuse are never changed once built.
+    return [graph = KPProjectArchiving::encode(project, cacheFor(project)), path]() mutable {
         const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(graph);
-        graph = ArchiveValue(); // freed here, not on the project's thread
+        graph = ArchiveValue(); // what only this graph held is freed here
         return bytes && writeWorkFile(path, *bytes);
     };
 }

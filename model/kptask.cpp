@@ -37,6 +37,7 @@ void KPTask::setBeginDate(const CalendarDate &date, bool needToVerify)
         return;
     const CalendarDate old = m_taskBeginDate;
     m_taskBeginDate = date.withTime(0, 0, 0);
+    touch();
     if (scheduler)
         scheduler->taskBeginDateChanged(*project, *this, old);
 }
@@ -49,18 +50,20 @@ void KPTask::setEndDate(const CalendarDate &date)
     const std::shared_ptr<KPScheduler> scheduler = project ? project->scheduler() : nullptr;
     const CalendarDate old = m_taskEndDate;
     m_taskEndDate = date.withTime(23, 59, 0);
+    touch();
     if (scheduler)
         scheduler->taskEndDateChanged(*project, *this, old);
 }
 
 void KPTask::setDuration(qint64 duration)
 {
-    m_taskDuration = qint32(std::clamp<qint64>(duration, 0, kMaxDuration));
+    change(m_taskDuration, qint32(std::clamp<qint64>(duration, 0, kMaxDuration)));
 }
 
 void KPTask::setName(const QString &name)
 {
     m_taskName = name;
+    touch();
     if (KPProject *project = m_project.data())
         project->projectHasBeenModified();
 }
@@ -78,6 +81,7 @@ void KPTask::addRessource(const KPRessourceRecordPtr &record, int position)
         return;
     m_taskRessources.append(record);
     m_taskPositions.append(position);
+    touch();
 }
 
 void KPTask::removeRessource(const KPRessourceRecordPtr &record)
@@ -88,6 +92,7 @@ void KPTask::removeRessource(const KPRessourceRecordPtr &record)
     m_taskRessources.removeAt(i);
     if (i < m_taskPositions.size())
         m_taskPositions.removeAt(i);
+    touch();
 }
 
 void KPTask::moveRemoveRessource(const KPRessourceRecordPtr &oldRecord,
@@ -112,7 +117,7 @@ void KPTask::setSubRow(int subRow, const KPRessourceRecordPtr &record)
 {
     const qsizetype i = indexOfRessource(record);
     if (i >= 0 && i < m_taskPositions.size())
-        m_taskPositions[i] = subRow;
+        change(m_taskPositions[i], subRow);
 }
 
 void KPTask::reInitPositionsForRessource(const KPRessourceRecordPtr &record)
@@ -124,6 +129,7 @@ void KPTask::setRessources(const KPRessourceList &records, const QList<int> &pos
 {
     m_taskRessources.clear();
     m_taskPositions.clear();
+    touch();
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (records.at(i))
             addRessource(records.at(i), i < positions.size() ? positions.at(i) : 0);
@@ -140,8 +146,10 @@ std::optional<NSRectObject> KPTask::rectForRessource(const KPRessourceRecordPtr 
 
 void KPTask::removeFileFromTask(qsizetype index)
 {
-    if (index >= 0 && index < m_documentsAttached.size())
+    if (index >= 0 && index < m_documentsAttached.size()) {
         m_documentsAttached.removeAt(index);
+        touch();
+    }
 }
 
 float KPTask::taskCost() const

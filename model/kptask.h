@@ -60,6 +60,10 @@ public:
     // while it is in none. Changes that mark a project mark this one.
     KPProject *project() const;
 
+    // Moves on with every change of what the project file stores of the
+    // task, so that an archived copy can tell whether it is still current.
+    quint64 revision() const { return m_revision; }
+
     // Dates: begin at 00:00:00 of its first day, end at 23:59:00 of its last.
     CalendarDate taskBeginDate() const { return m_taskBeginDate; }
     CalendarDate taskEndDate() const { return m_taskEndDate; }
@@ -69,8 +73,16 @@ public:
     void setEndDate(const CalendarDate &date);
     // The dates exactly as given, for file readers and the scheduling passes:
     // no normalisation, no verification, no propagation.
-    void storeBeginDate(const CalendarDate &date) { m_taskBeginDate = date; }
-    void storeEndDate(const CalendarDate &date) { m_taskEndDate = date; }
+    void storeBeginDate(const CalendarDate &date)
+    {
+        m_taskBeginDate = date;
+        touch();
+    }
+    void storeEndDate(const CalendarDate &date)
+    {
+        m_taskEndDate = date;
+        touch();
+    }
 
     // Working days minus one.
     int duration() const { return m_taskDuration; }
@@ -82,31 +94,40 @@ public:
     // Ends in-place editing of the name: the text becomes the name.
     void changeNameOnTask(const QString &text) { setName(text); }
     QString taskNotes() const { return m_taskNotes; }
-    void setNotes(const QString &notes) { m_taskNotes = notes; }
+    void setNotes(const QString &notes)
+    {
+        m_taskNotes = notes;
+        touch();
+    }
     std::optional<KPColor> taskColor() const { return m_taskColor; }
-    void setColor(const std::optional<KPColor> &color) { m_taskColor = color; }
+    void setColor(const std::optional<KPColor> &color)
+    {
+        m_taskColor = color;
+        touch();
+    }
     KPTextAttributes taskNameAttributes() const { return m_taskNameAttributes; }
     void setTaskNameAttributes(const KPTextAttributes &attributes)
     {
         m_taskNameAttributes = attributes;
+        touch();
     }
 
     int type() const { return m_type; }
-    void setType(int type) { m_type = type; }
+    void setType(int type) { change(m_type, type); }
     bool isSelected() const { return m_taskSelected; }
     void setSelected(bool selected) { m_taskSelected = selected; }
     bool isLocked() const { return m_taskLocked; }
-    void setLocked(bool locked) { m_taskLocked = locked; }
+    void setLocked(bool locked) { change(m_taskLocked, locked); }
     bool isDisplayed() const { return m_taskDisplayed; }
     void setDisplayed(bool displayed) { m_taskDisplayed = displayed; }
     int taskCompletion() const { return m_taskCompletion; }
-    void setCompletion(int completion) { m_taskCompletion = completion; }
+    void setCompletion(int completion) { change(m_taskCompletion, completion); }
     bool isPartOfCriticalPath() const { return m_isPartOfCriticalPath; }
-    void setPartOfCriticalPath(bool on) { m_isPartOfCriticalPath = on; }
+    void setPartOfCriticalPath(bool on) { change(m_isPartOfCriticalPath, on); }
     int margin() const { return m_margin; }
     void setMargin(int margin) { m_margin = margin; }
     int taskStyle() const { return m_taskStyle; }
-    void setTaskStyle(int style) { m_taskStyle = style; }
+    void setTaskStyle(int style) { change(m_taskStyle, style); }
     int pertPosition() const { return m_pertPosition; }
     void setPertPosition(int position) { m_pertPosition = position; }
     int pertLevel() const { return m_pertLevel; }
@@ -126,7 +147,7 @@ public:
     int tasksCount() const { return m_tasksCount; }
     void setTasksCount(int count) { m_tasksCount = count; }
     int displayPriority() const { return m_displayPriority; }
-    void setDisplayPriority(int priority) { m_displayPriority = priority; }
+    void setDisplayPriority(int priority) { change(m_displayPriority, priority); }
     int taskTooltipTag() const { return m_taskTooltipTag; }
     void setTaskTooltipTag(int tag) { m_taskTooltipTag = tag; }
 
@@ -149,15 +170,35 @@ public:
 
     // The bar on each resource row, rebuilt at every layout.
     const QList<NSRectObject> &taskRects() const { return m_taskRects; }
-    void addRect(const KPRect &rect) { m_taskRects.append(NSRectObject(rect)); }
-    void setRects(const QList<NSRectObject> &rects) { m_taskRects = rects; }
-    void resetRects() { m_taskRects.clear(); }
+    void addRect(const KPRect &rect)
+    {
+        m_taskRects.append(NSRectObject(rect));
+        touch();
+    }
+    void setRects(const QList<NSRectObject> &rects)
+    {
+        m_taskRects = rects;
+        touch();
+    }
+    void resetRects()
+    {
+        m_taskRects.clear();
+        touch();
+    }
     std::optional<NSRectObject> rectForRessource(const KPRessourceRecordPtr &record) const;
 
     // Attached files, full paths.
     const QStringList &taskAttachedFiles() const { return m_documentsAttached; }
-    void setAttachedFiles(const QStringList &paths) { m_documentsAttached = paths; }
-    void addFileToTask(const QString &path) { m_documentsAttached.append(path); }
+    void setAttachedFiles(const QStringList &paths)
+    {
+        m_documentsAttached = paths;
+        touch();
+    }
+    void addFileToTask(const QString &path)
+    {
+        m_documentsAttached.append(path);
+        touch();
+    }
     // Out-of-range indexes change nothing.
     void removeFileFromTask(qsizetype index);
 
@@ -179,6 +220,14 @@ private:
     friend class KPProject;
     void setProject(KPProject *project);
     qsizetype indexOfRessource(const KPRessourceRecordPtr &record) const;
+    void touch() { ++m_revision; }
+    template<typename T> void change(T &field, T value)
+    {
+        if (field != value) {
+            field = value;
+            touch();
+        }
+    }
 
     CalendarDate m_taskBeginDate;
     CalendarDate m_taskEndDate;
@@ -210,6 +259,7 @@ private:
     QStringList m_documentsAttached;
     qint32 m_displayPriority = 0;
     qint32 m_type = TaskType;
+    quint64 m_revision = 0;
 
     // Non-owning: a QPointer becomes null when the project goes away.
     QPointer<KPProject> m_project;
