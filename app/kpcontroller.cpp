@@ -3,6 +3,7 @@
 #include "app/kpmainwindow.h"
 #include "app/kpselectioninfopanel.h"
 #include "gantt/kpganttview.h"
+#include "gantt/kpprojectview.h"
 #include "model/kpdefaults.h"
 #include "model/kpproject.h"
 #include "model/kpprojectsnapshotwriter.h"
@@ -49,7 +50,15 @@ KPController::KPController(std::unique_ptr<Preferences> prefs, const KPEnvironme
     : QObject(parent)
     , m_prefs(std::move(prefs))
     , m_environment(env)
+    , m_openProjects(new KPOpenProjects(this))
 {
+    connect(m_openProjects, &KPOpenProjects::projectsListChanged, this,
+            &KPController::projectsListChanged);
+    // The global project shown follows the projects' changes.
+    connect(m_openProjects, &KPOpenProjects::fusionChanged, this, [this] {
+        if (m_openedProject && m_openedProject == fusion() && m_mainWindow)
+            m_mainWindow->projectView()->refreshView();
+    });
 }
 
 KPController::~KPController()
@@ -60,9 +69,8 @@ KPController::~KPController()
     delete m_selectionInfoPanel;
     // The views go before the projects they show.
     m_mainWindow.reset();
-    qDeleteAll(m_projectsList);
-    m_projectsList.clear();
-    m_fusion = nullptr;
+    delete m_openProjects;
+    m_openProjects = nullptr;
     if (KPCalendar::shared() == m_rulerView.get())
         KPCalendar::setShared(nullptr);
     // Projects made after this controller must not reach its icons or calendar.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kpcommandrules.h"
+#include "app/kpopenprojects.h"
 #include "app/kptimenavigator.h"
 #include "gantt/kpviewmodes.h"
 #include "model/kpenvironment.h"
@@ -104,9 +105,10 @@ public:
     // chart (`projectView`), the open projects and the one shown.
     KPCalendar *rulerView() const { return m_rulerView.get(); }
     KPProjectView *projectView() const;
-    const QList<KPProject *> &projectsList() const { return m_projectsList; }
+    KPOpenProjects *openProjects() const { return m_openProjects; }
+    const QList<KPProject *> &projectsList() const { return m_openProjects->projectsList(); }
     KPProject *openedProject() const { return m_openedProject; }
-    KPProject *fusion() const { return m_fusion; }
+    KPProject *fusion() const { return m_openProjects->fusion(); }
     bool isGlobalProjectDisplayed() const { return m_globalProjectDisplayed; }
     // What the chart draws.
     DrawingMode viewModeSelected() const { return m_currentViewMode; }
@@ -130,7 +132,7 @@ public:
     // Builds the global project "All" (once).
     void buildGlobalProject();
     // Brings the global project up to date with one project.
-    void reloadFusion(KPProject *project);
+    void reloadFusion(KPProject *project) { m_openProjects->reloadFusion(project); }
     // Closes the project shown; true when the user cancelled.
     bool closeProject(bool cancellable);
     // 1 when a close was cancelled.
@@ -243,7 +245,6 @@ private:
     void updateDisplayOptionControls();
     void updateViewModeControls();
     void fitScaleToProject();
-    void removeFromFusion(KPProject *project);
     bool writeProject(KPProject &project, const QString &path);
     std::unique_ptr<KPProject> readProjectFile(const QString &path);
     bool askPassword(const KPProject &project);
@@ -267,6 +268,8 @@ private:
     std::unique_ptr<KPCalendar> m_rulerView;
     std::shared_ptr<KPScheduler> m_scheduler;
     std::unique_ptr<KPMainWindow> m_mainWindow;
+    // The open projects and the global project; they go after the views.
+    KPOpenProjects *m_openProjects = nullptr;
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
@@ -284,9 +287,7 @@ private:
     bool m_insptectorCanBeOpen = false;
 
     // Projects and views. The projects are the controller's children.
-    QList<KPProject *> m_projectsList;
     QPointer<KPProject> m_openedProject;
-    KPProject *m_fusion = nullptr;
     QStringList m_projectPathsList;
     bool m_globalProjectDisplayed = false;
     View m_currentViewModeSelected = View::GanttWithRessources;

@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSet>
 
 namespace {
 
@@ -43,9 +42,9 @@ QString canonical(const QString &path)
 KPProject *KPController::openFile(const QString &path)
 {
     const QString wanted = canonical(path);
-    for (int i = 0; i < m_projectsList.size(); ++i) {
-        KPProject *project = m_projectsList.at(i);
-        if (project != m_fusion && !project->saveName().isEmpty() &&
+    for (int i = 0; i < m_openProjects->count(); ++i) {
+        KPProject *project = m_openProjects->at(i);
+        if (project != fusion() && !project->saveName().isEmpty() &&
             canonical(project->saveName()) == wanted) {
             if (m_mainWindow)
                 m_mainWindow->projectList()->selectRow(i);
@@ -82,7 +81,7 @@ KPProject *KPController::openFile(const QString &path)
         project->projectHasBeenModified();
         reloadProjectList();
     }
-    reloadFusion(project);
+    m_openProjects->reloadFusion(project);
     mergeStylesForProject(project->styles());
     return project;
 }
@@ -147,23 +146,13 @@ bool KPController::askPassword(const KPProject &project)
 
 void KPController::takeProject(KPProject *project)
 {
-    project->setParent(this);
-    // The global project follows every change.
-    connect(project, &KPProject::projectModified, project, [this, project] {
-        if (m_fusion && m_projectsList.contains(project)) {
-            reloadFusion(project);
-            if (m_openedProject == m_fusion && m_mainWindow)
-                m_mainWindow->projectView()->refreshView();
-        }
-    });
     project->setFormatter(std::make_shared<KPCurrencyFormatter>(m_currentFormatter));
-    m_projectsList.append(project);
-    Q_EMIT projectsListChanged();
+    m_openProjects->add(project);
 }
 
 void KPController::showLastProject()
 {
-    const int last = int(m_projectsList.size()) - 1;
+    const int last = int(m_openProjects->count()) - 1;
     if (m_mainWindow)
         m_mainWindow->projectList()->selectRow(last);
     switchProject(last);
@@ -177,7 +166,7 @@ KPProject *KPController::addProject(KPProject *project)
     takeProject(project);
     reloadProjectList();
     showLastProject();
-    reloadFusion(project);
+    m_openProjects->reloadFusion(project);
     mergeStylesForProject(project->styles());
     return project;
 }
@@ -201,7 +190,7 @@ void KPController::open()
         KPRessourceIcons::restoreIcons(project->ressources().ressourcesTree(), &m_icons);
         project->projectHasBeenModified();
         project->projectHasBeenSaved();
-        reloadFusion(project);
+        m_openProjects->reloadFusion(project);
         mergeStylesForProject(project->styles());
         any = true;
     }
@@ -250,78 +239,16 @@ bool KPController::writeProject(KPProject &project, const QString &path)
 
 void KPController::buildGlobalProject()
 {
-    if (m_fusion)
+    if (fusion())
         return;
-    // It holds other projects' objects and is never saved: no snapshots.
-    KPProjectServices services = KPProjectServices::defaults();
-    services.snapshotWriter.reset();
-    m_fusion = new KPProject(tr("All"), services, this);
-    m_fusion->setColor(KPColor{1.0, 0.5, 0.0, 1.0});
-    if (m_rulerView) {
-        m_fusion->setBeginDate(m_rulerView->rulerViewBeginDate());
-        m_fusion->setEndDate(m_rulerView->rulerViewEndDate());
-    }
-    m_fusion->setLocked(true);
-    m_fusion->projectHasBeenSaved();
-    m_projectsList.prepend(m_fusion);
-    for (KPProject *project : std::as_const(m_projectsList)) {
-        if (project != m_fusion)
-            reloadFusion(project);
-    }
+    m_openProjects->buildGlobalProject(
+        KPProjectServices::defaults(),
+        m_rulerView ? m_rulerView->rulerViewBeginDate() : CalendarDate(),
+        m_rulerView ? m_rulerView->rulerViewEndDate() : CalendarDate());
     reloadProjectList();
     if (m_mainWindow)
         m_mainWindow->projectList()->selectRow(0);
     switchProject(0);
-}
-
-void KPController::removeFromFusion(KPProject *project)
-{
-    if (!m_fusion || !project || project == m_fusion)
-        return;
-    KPRessourceList &childs = m_fusion->ressources().rootChilds();
-    childs.removeAll(project->ressources().root());
-    // By identity, in one pass over each list: the global project may hold
-    // many thousand tasks.
-    QSet<const KPTask *> tasks;
-    for (const KPTaskPtr &task : project->projectTasks())
-        tasks.insert(task.get());
-    KPTaskList keptTasks;
-    for (const KPTaskPtr &task : m_fusion->projectTasks()) {
-        if (!tasks.contains(task.get()))
-            keptTasks.append(task);
-    }
-    m_fusion->setProjectTasks(keptTasks);
-    QSet<const KPDependency *> links;
-    for (const KPDependencyPtr &link : project->projectDependencies())
-        links.insert(link.get());
-    KPDependencyList keptLinks;
-    for (const KPDependencyPtr &link : m_fusion->projectDependencies()) {
-        if (!links.contains(link.get()))
-            keptLinks.append(link);
-    }
-    m_fusion->setProjectDependencies(keptLinks);
-}
-
-void KPController::reloadFusion(KPProject *project)
-{
-    if (!m_fusion || !project || project == m_fusion)
-        return;
-    removeFromFusion(project);
-    if (const KPRessourceRecordPtr root = project->ressources().root())
-        m_fusion->ressources().rootChilds().append(root);
-    m_fusion->setProjectTasks(m_fusion->projectTasks() + project->projectTasks());
-    m_fusion->setProjectDependencies(m_fusion->projectDependencies() +
-                                     project->projectDependencies());
-    const CalendarDate begin = project->projectBeginDate();
-    const CalendarDate end = project->projectEndDate();
-    if (begin.isValid() &&
-        (!m_fusion->projectBeginDate().isValid() || begin < m_fusion->projectBeginDate()))
-        m_fusion->setBeginDate(begin);
-    if (end.isValid() &&
-        (!m_fusion->projectEndDate().isValid() || end > m_fusion->projectEndDate()))
-        m_fusion->setEndDate(end);
-    // Its dates are the only thing it changes of its own.
-    m_fusion->projectHasBeenSaved();
 }
 
 // ---- closing and saving
@@ -329,7 +256,7 @@ void KPController::reloadFusion(KPProject *project)
 bool KPController::closeProject(bool cancellable)
 {
     KPProject *project = m_openedProject;
-    if (!project || project == m_fusion)
+    if (!project || project == fusion())
         return false;
     if (project->mustBeSaved()) {
         int answer = 0;
@@ -357,12 +284,9 @@ bool KPController::closeProject(bool cancellable)
         if (answer == 0)
             save();
     }
-    removeFromFusion(project);
-    m_projectsList.removeAll(project);
     if (m_openedProject == project)
         setOpenedProject(nullptr);
-    project->deleteLater();
-    Q_EMIT projectsListChanged();
+    m_openProjects->remove(project);
     reloadProjectList();
     switchProject(-1);
     noProjectOpenDo();
@@ -386,8 +310,8 @@ void KPController::close()
 
 int KPController::closeAll()
 {
-    const int first = m_fusion ? 1 : 0;
-    while (m_projectsList.size() > first) {
+    const int first = fusion() ? 1 : 0;
+    while (m_openProjects->count() > first) {
         if (m_mainWindow)
             m_mainWindow->projectList()->selectRow(first);
         switchProject(first);
@@ -400,7 +324,7 @@ int KPController::closeAll()
 void KPController::save()
 {
     KPProject *project = m_openedProject;
-    if (!project || project == m_fusion)
+    if (!project || project == fusion())
         return;
     if (project->saveName().isEmpty()) {
         saveAs();
@@ -413,7 +337,7 @@ void KPController::save()
 void KPController::saveAs()
 {
     KPProject *project = m_openedProject;
-    if (!project || project == m_fusion)
+    if (!project || project == fusion())
         return;
     QString path = QFileDialog::getSaveFileName(
         m_mainWindow.get(), tr("Save As"),

@@ -194,17 +194,17 @@ void KPController::showProjectInViews(KPProject *project)
     w->projectRessources()->setProject(project);
     w->projectInfosView()->setProject(project);
     KPGanttInteraction *editing = w->ganttView()->interaction();
-    editing->setFusion(m_fusion);
-    editing->setGlobalProjectDisplayed(project && project == m_fusion);
+    editing->setFusion(fusion());
+    editing->setGlobalProjectDisplayed(project && project == fusion());
     Q_EMIT openedProjectChanged(project);
 }
 
 void KPController::switchProject(int index)
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (index == -1 && !m_projectsList.isEmpty())
+    if (index == -1 && !m_openProjects->isEmpty())
         index = 0;
-    if (index >= m_projectsList.size())
+    if (index >= m_openProjects->count())
         index = -1;
     switchToView(View::GanttWithRessources);
 
@@ -222,7 +222,7 @@ void KPController::switchProject(int index)
         return;
     }
 
-    KPProject *project = m_projectsList.at(index);
+    KPProject *project = m_openProjects->at(index);
     setOpenedProject(project);
     if (w)
         w->projectList()->selectRow(index);
@@ -286,9 +286,9 @@ void KPController::dropOpenedConnections()
 
 void KPController::switchProjectDo(int index)
 {
-    if (index < 0 || index >= m_projectsList.size())
+    if (index < 0 || index >= m_openProjects->count())
         return;
-    KPProject *project = m_projectsList.at(index);
+    KPProject *project = m_openProjects->at(index);
     setOpenedProject(project);
     showProjectInViews(project);
     if (m_rulerView) {
@@ -322,7 +322,7 @@ void KPController::noProjectOpenDo()
         w->validateCommands();
         return;
     }
-    const bool global = m_openedProject == m_fusion && m_fusion;
+    const bool global = m_openedProject == fusion() && fusion();
     m_globalProjectDisplayed = global;
     const bool wasDisabled = m_viewButtonsDisabled;
     m_viewButtonsDisabled = false;
@@ -412,8 +412,8 @@ void KPController::switchToView(View view)
     if (load) {
         // The load is shown across every open project.
         CalendarDate first, last;
-        for (KPProject *p : std::as_const(m_projectsList)) {
-            if (p == m_fusion)
+        for (KPProject *p : m_openProjects->projectsList()) {
+            if (p == fusion())
                 continue;
             if (p->projectBeginDate().isValid() &&
                 (!first.isValid() || p->projectBeginDate() < first))
@@ -427,10 +427,7 @@ void KPController::switchToView(View view)
         }
         if (m_openedProject)
             m_openedProject->deselectAll();
-        int projects = 0;
-        for (KPProject *p : std::as_const(m_projectsList))
-            projects += p == m_fusion ? 0 : 1;
-        w->projectInfosView()->setLoadInfos(projects, 0);
+        w->projectInfosView()->setLoadInfos(m_openProjects->ordinaryCount(), 0);
         if (m_timeNavigator->displayPeriod() == DisplayPeriod::Day)
             switchDisplay(DisplayPeriod::All);
     }
@@ -658,7 +655,7 @@ KPCommandRules::State KPController::commandState() const
 {
     KPCommandRules::State state;
     state.project = m_openedProject;
-    state.globalProjectDisplayed = m_openedProject && m_openedProject == m_fusion;
+    state.globalProjectDisplayed = m_openedProject && m_openedProject == fusion();
     state.view = m_currentViewModeSelected;
     state.drawing = m_currentViewMode;
     if (const KPRowResizableOutlineView *outline =
@@ -768,5 +765,5 @@ void KPController::customizeToolbar()
 void KPController::reloadProjectList()
 {
     if (m_mainWindow)
-        m_mainWindow->projectList()->reloadData(m_projectsList);
+        m_mainWindow->projectList()->reloadData(m_openProjects->projectsList());
 }
