@@ -1,6 +1,7 @@
 #include "app/kpcontroller.h"
 
 #include "app/kpmainwindow.h"
+#include "app/kpprojectlist.h"
 #include "app/kpselectioninfopanel.h"
 #include "gantt/kpganttview.h"
 #include "gantt/kpprojectview.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr int kAutoSaveInterval = 300 * 1000;
-
 QString key(const char *text)
 {
     return QString::fromLatin1(text);
@@ -51,7 +50,29 @@ KPController::KPController(std::unique_ptr<Preferences> prefs, const KPEnvironme
     , m_prefs(std::move(prefs))
     , m_environment(env)
     , m_openProjects(new KPOpenProjects(this))
+    , m_fileCommands(
+          new KPFileCommands(m_prefs.get(), m_openProjects, &m_icons, &m_currentFormatter, this))
 {
+    // What the file commands ask of the window.
+    connect(m_fileCommands, &KPFileCommands::showRequested, this, [this](int index) {
+        if (m_mainWindow)
+            m_mainWindow->projectList()->selectRow(index);
+        switchProject(index);
+    });
+    connect(m_fileCommands, &KPFileCommands::projectsOpened, this, [this] {
+        reloadProjectList();
+        showLastProject();
+    });
+    connect(m_fileCommands, &KPFileCommands::projectClosed, this, [this] {
+        setOpenedProject(nullptr);
+        reloadProjectList();
+        switchProject(-1);
+        noProjectOpenDo();
+    });
+    connect(m_fileCommands, &KPFileCommands::projectListChanged, this,
+            &KPController::reloadProjectList);
+    connect(m_fileCommands, &KPFileCommands::stylesFound, this,
+            &KPController::mergeStylesForProject);
     connect(m_openProjects, &KPOpenProjects::projectsListChanged, this,
             &KPController::projectsListChanged);
     // The global project shown follows the projects' changes.
@@ -103,7 +124,7 @@ void KPController::awakeFromNib()
     // There is no desktop-search index to install an importer into here.
     qInfo("Desktop-search importer: nothing to install on this platform");
 
-    stopAutoSaveTimer();
+    m_fileCommands->stopAutoSaveTimer();
     qInfo("Older desktop-search importer: nothing to copy on this platform");
 
     m_availableIcons = KPRessourceIcons::availableIcons();
@@ -126,7 +147,9 @@ void KPController::awakeFromNib()
         m_mainWindow->installEventFilter(this);
         m_timeNavigator =
             new KPTimeNavigator(m_mainWindow.get(), m_rulerView.get(), m_prefs.get(), this);
+        m_fileCommands->setWindow(m_mainWindow.get());
     }
+    m_fileCommands->setCalendar(m_rulerView.get());
 
     const KPStartup::Outcome outcome =
         KPStartup::run(*m_prefs, m_environment, &m_icons, KPStartup::systemCurrencySymbol());
@@ -140,8 +163,7 @@ void KPController::awakeFromNib()
     m_currentViewMode = DrawingMode::ByRessource;
     m_insptectorCanBeOpen = true;
 
-    if (m_prefs->boolForKey(key("auto save")))
-        startAutoSaveTimer();
+    m_fileCommands->followAutoSavePreference();
 
     m_inspectorPaneOpen = m_prefs->contains(key("KPInspectorPaneOpen"))
                               ? m_prefs->boolForKey(key("KPInspectorPaneOpen"))
@@ -208,36 +230,7 @@ void KPController::reloadPreferences()
     setUpCalendar();
     applyPreferencesToViews();
     Q_EMIT preferencesReloaded();
-    const bool autoSaveOn = m_prefs->boolForKey(key("auto save"));
-    if (!autoSaveOn)
-        stopAutoSaveTimer();
-    else if (!m_timerForAutoSave)
-        startAutoSaveTimer();
-}
-
-void KPController::startAutoSaveTimer()
-{
-    if (m_timerForAutoSave)
-        return;
-    m_timerForAutoSave = new QTimer(this);
-    m_timerForAutoSave->setInterval(kAutoSaveInterval);
-    connect(m_timerForAutoSave, &QTimer::timeout, this, &KPController::autoSave);
-    m_timerForAutoSave->start();
-}
-
-void KPController::stopAutoSaveTimer()
-{
-    if (!m_timerForAutoSave)
-        return;
-    m_timerForAutoSave->stop();
-    m_timerForAutoSave->deleteLater();
-    m_timerForAutoSave = nullptr;
-}
-
-void KPController::autoSave()
-{
-    if (autoSaveHandler)
-        autoSaveHandler();
+    m_fileCommands->followAutoSavePreference();
 }
 
 FileResult KPController::saveRessourcesLibrary()
@@ -282,7 +275,7 @@ void KPController::quit()
     if (applicationShouldTerminate() == TerminateReply::Cancel)
         return;
     m_terminating = true;
-    stopAutoSaveTimer();
+    m_fileCommands->stopAutoSaveTimer();
     m_prefs->synchronize();
     if (m_mainWindow)
         m_mainWindow->hide();

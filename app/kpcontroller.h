@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kpcommandrules.h"
+#include "app/kpfilecommands.h"
 #include "app/kpopenprojects.h"
 #include "app/kptimenavigator.h"
 #include "gantt/kpviewmodes.h"
@@ -25,6 +26,7 @@
 #include <optional>
 
 class KPCalendar;
+class KPFileCommands;
 class KPMainWindow;
 class KPProjectView;
 class KPScheduler;
@@ -65,7 +67,7 @@ public:
     KPCurrencyFormatter &currentFormatter() { return m_currentFormatter; }
     QMainWindow *mainWindow() const;
     KPMainWindow *kpMainWindow() const { return m_mainWindow.get(); }
-    QTimer *timerForAutoSave() const { return m_timerForAutoSave; }
+    QTimer *timerForAutoSave() const { return m_fileCommands->timerForAutoSave(); }
 
     bool firstTimeLaunch() const { return m_firstTimeLaunch; }
     double currentPixelsPerDay() const { return m_timeNavigator->currentPixelsPerDay(); }
@@ -118,14 +120,15 @@ public:
     bool ganttDisplayOption() const { return m_ganttDisplayOption; }
     bool timeNavButtonsEnabled() const { return m_timeNavigator->timeNavButtonsEnabled(); }
     bool viewButtonsDisabled() const { return m_viewButtonsDisabled; }
-    const QStringList &projectPathsList() const { return m_projectPathsList; }
+    const QStringList &projectPathsList() const { return m_fileCommands->projectPathsList(); }
 
-    // Opening projects. openFile shows a project already open from that
-    // path; null when the file gives no project (the reason goes to the log).
-    KPProject *openFile(const QString &path);
-    // The projects named on the command line; on a first start without
-    // any, the sample project (written to the projects folder first).
-    void openFilesAtStart(const QStringList &paths);
+    // The file commands (KPFileCommands): opening, closing, saving.
+    KPFileCommands *fileCommands() const { return m_fileCommands; }
+    KPProject *openFile(const QString &path) { return m_fileCommands->openFile(path); }
+    void openFilesAtStart(const QStringList &paths)
+    {
+        m_fileCommands->openFilesAtStart(paths, m_firstTimeLaunch);
+    }
     // Takes a project read or made elsewhere into the list and the global
     // project, and shows it.
     KPProject *addProject(KPProject *project);
@@ -133,10 +136,8 @@ public:
     void buildGlobalProject();
     // Brings the global project up to date with one project.
     void reloadFusion(KPProject *project) { m_openProjects->reloadFusion(project); }
-    // Closes the project shown; true when the user cancelled.
-    bool closeProject(bool cancellable);
-    // 1 when a close was cancelled.
-    int closeAll();
+    bool closeProject(bool cancellable) { return m_fileCommands->closeProject(cancellable); }
+    int closeAll() { return m_fileCommands->closeAll(); }
     // The selection-information panel's text, near the point (chart coordinates).
     void displaySelectionInfoPanel(const QString &text, const QPointF &point);
     void displaySelectionInfoPanelAt(const QString &text, const QPoint &globalPos);
@@ -156,32 +157,19 @@ public:
     int projectRowForPosition(float y) const;
     float totalHeight() const { return m_totalHeight; }
 
-    // Hooks the file commands and windows fill in.
-    // Saves the current project when it has a file (the timer's tick).
-    std::function<void()> autoSaveHandler;
+    // Hooks of the quit sequence (the file commands have their own).
     // Closes every project, asking about unsaved ones: 1 when cancelled.
     std::function<int()> closeAllHandler;
-    // The password of a protected project being opened; none: cancelled.
-    // Unset: a password dialog.
-    std::function<std::optional<QString>(const QString &projectName)> passwordPrompt;
-    // The files chosen for File > Open. Unset: the open panel.
-    std::function<QStringList()> openPanel;
-    // After a wrong password. Unset: the alert "Wrong password".
-    std::function<void()> wrongPasswordAlert;
-    // Closing a modified project: 0 save, 1 don't save, 2 cancel. Unset: an
-    // alert with those buttons.
-    std::function<int(const QString &projectName, bool cancellable)> saveQuestion;
     // The question after a failed library write; true means "Quit anyway".
     // Unset: an alert with the buttons "Quit anyway" and "Cancel".
     std::function<bool(const QString &message)> quitAnywayQuestion;
 
 public Q_SLOTS:
     void reloadPreferences();
-    void autoSave();
-    void open();
-    void close();
-    void save();
-    void saveAs();
+    void open() { m_fileCommands->open(); }
+    void close() { m_fileCommands->close(); }
+    void save() { m_fileCommands->save(); }
+    void saveAs() { m_fileCommands->saveAs(); }
     void switchProject(int index);
     void switchProjectDo(int index);
     void noProjectOpenDo();
@@ -245,16 +233,11 @@ private:
     void updateDisplayOptionControls();
     void updateViewModeControls();
     void fitScaleToProject();
-    bool writeProject(KPProject &project, const QString &path);
-    std::unique_ptr<KPProject> readProjectFile(const QString &path);
-    bool askPassword(const KPProject &project);
     void takeProject(KPProject *project);
     void showLastProject();
     void fitRessourcesPane(bool tasks);
     void setOpenedProject(KPProject *project);
     void dropOpenedConnections();
-    void startAutoSaveTimer();
-    void stopAutoSaveTimer();
     bool askQuitAnyway(const QString &message);
     KPCommandRules::State commandState() const;
 
@@ -264,12 +247,12 @@ private:
     KPRessourcesTree m_arrayForRessourcesManager;
     QStringList m_availableIcons;
     KPCurrencyFormatter m_currentFormatter;
-    QTimer *m_timerForAutoSave = nullptr;
     std::unique_ptr<KPCalendar> m_rulerView;
     std::shared_ptr<KPScheduler> m_scheduler;
     std::unique_ptr<KPMainWindow> m_mainWindow;
     // The open projects and the global project; they go after the views.
     KPOpenProjects *m_openProjects = nullptr;
+    KPFileCommands *m_fileCommands = nullptr;
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
@@ -288,7 +271,6 @@ private:
 
     // Projects and views. The projects are the controller's children.
     QPointer<KPProject> m_openedProject;
-    QStringList m_projectPathsList;
     bool m_globalProjectDisplayed = false;
     View m_currentViewModeSelected = View::GanttWithRessources;
     bool m_viewButtonsDisabled = false;

@@ -265,6 +265,7 @@ void KPController::setOpenedProject(KPProject *project)
     dropOpenedConnections();
     m_openedProject = project;
     m_timeNavigator->setProject(project);
+    m_fileCommands->setProject(project);
     if (!project)
         return;
     m_openedConnections.append(connect(project, &KPProject::ressourcesNeedReload, this, [this] {

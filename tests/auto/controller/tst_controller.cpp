@@ -245,7 +245,7 @@ private Q_SLOTS:
         }
         auto c = account.controller();
         int saves = 0;
-        c->autoSaveHandler = [&] { ++saves; };
+        c->fileCommands()->autoSaveHandler = [&] { ++saves; };
         c->start();
         QTimer *timer = c->timerForAutoSave();
         QVERIFY(timer);

@@ -114,7 +114,7 @@ private:
             auto c =
                 std::make_unique<KPController>(std::make_unique<Preferences>(prefsPath()), env);
             // No modal question may stop a test.
-            c->saveQuestion = [](const QString &, bool) { return 1; };
+            c->fileCommands()->saveQuestion = [](const QString &, bool) { return 1; };
             c->quitAnywayQuestion = [](const QString &) { return true; };
             c->start();
             c->closeFirstTimeWindow();
@@ -231,13 +231,13 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("not a project");
         }
-        c->openPanel = [&] { return QStringList{garbage, path}; };
+        c->fileCommands()->openPanel = [&] { return QStringList{garbage, path}; };
         window(*c)->menuItem(KPMenuTag::Open)->trigger();
         // The unreadable file is skipped; the project is shown.
         QCOMPARE(c->projectsList().size(), 1);
         QCOMPARE(c->openedProject()->saveName(), path);
         // File > Open opens a file that is already open once more.
-        c->openPanel = [&] { return QStringList{path}; };
+        c->fileCommands()->openPanel = [&] { return QStringList{path}; };
         c->open();
         QCOMPARE(c->projectsList().size(), 2);
         QCOMPARE(c->openedProject(), c->projectsList().last());
@@ -246,7 +246,7 @@ private Q_SLOTS:
         Q_EMIT window(*c)->projectList()->projectSelected(0);
         QCOMPARE(c->openedProject(), c->projectsList().first());
         // Nothing chosen: nothing changes.
-        c->openPanel = [] { return QStringList(); };
+        c->fileCommands()->openPanel = [] { return QStringList(); };
         c->open();
         QCOMPARE(c->projectsList().size(), 2);
     }
@@ -572,7 +572,7 @@ private Q_SLOTS:
         p->setComment(QStringLiteral("changed"));
         QVERIFY(p->mustBeSaved());
         int asked = 0;
-        c->saveQuestion = [&](const QString &name, bool cancellable) {
+        c->fileCommands()->saveQuestion = [&](const QString &name, bool cancellable) {
             ++asked;
             [&] {
                 QCOMPARE(name, QStringLiteral("Edited"));
@@ -584,7 +584,7 @@ private Q_SLOTS:
         QCOMPARE(c->closeAll(), 1);
         QCOMPARE(asked, 1);
         QCOMPARE(c->projectsList().size(), 1);
-        c->saveQuestion = [](const QString &, bool) { return 1; };
+        c->fileCommands()->saveQuestion = [](const QString &, bool) { return 1; };
         QCOMPARE(c->closeAll(), 0);
         QVERIFY(c->projectsList().isEmpty());
     }
@@ -923,16 +923,18 @@ private Q_SLOTS:
         delete p;
 
         int wrong = 0;
-        c->wrongPasswordAlert = [&] { ++wrong; };
-        c->passwordPrompt = [](const QString &) {
+        c->fileCommands()->wrongPasswordAlert = [&] { ++wrong; };
+        c->fileCommands()->passwordPrompt = [](const QString &) {
             return std::optional<QString>(QStringLiteral("nope"));
         };
         QVERIFY(!c->openFile(path));
         QCOMPARE(wrong, 1);
-        c->passwordPrompt = [](const QString &) { return std::optional<QString>(); };
+        c->fileCommands()->passwordPrompt = [](const QString &) {
+            return std::optional<QString>();
+        };
         QVERIFY(!c->openFile(path));
         QCOMPARE(wrong, 1);
-        c->passwordPrompt = [](const QString &name) {
+        c->fileCommands()->passwordPrompt = [](const QString &name) {
             return name == u"Secret" ? std::optional<QString>(QStringLiteral("s3cret"))
                                      : std::optional<QString>();
         };
