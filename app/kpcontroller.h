@@ -11,7 +11,7 @@
 #include "platform/calendardate.h"
 #include "platform/fileservices.h"
 #include "platform/gui/kpgeneratedicons.h"
-#include "scheduling/kpcurrencyformatter.h"
+#include "platform/kpcurrencyformatter.h"
 
 #include <QList>
 #include <QObject>

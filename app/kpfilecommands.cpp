@@ -5,9 +5,9 @@
 #include "model/kpproject.h"
 #include "model/kpprojectfile.h"
 #include "model/kpressourceicons.h"
+#include "platform/kpcurrencyformatter.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
-#include "scheduling/kpcurrencyformatter.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

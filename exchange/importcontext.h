@@ -4,7 +4,7 @@
 #include "model/kpprojectservices.h"
 #include "model/kptask.h"
 #include "platform/calendardate.h"
-#include "scheduling/kpworkingdays.h"
+#include "platform/kpworkingdays.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #include "exchange/mspdidates.h"
 
-#include "scheduling/kpworkingdays.h"
+#include "platform/kpworkingdays.h"
 
 #include <algorithm>
 #include <limits>

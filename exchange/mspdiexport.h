@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/fileservices.h"
-#include "scheduling/kpworkingdays.h"
+#include "platform/kpworkingdays.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduling/kpganttlayoutpath.h"
+#include "ganttlayout/kpganttlayoutpath.h"
 
 #include <QPainterPath>
 #include <QRectF>

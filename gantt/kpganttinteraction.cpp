@@ -2,11 +2,11 @@
 
 #include "gantt/kpprojectview.h"
 #include "gantt/kptaskmenus.h"
+#include "ganttlayout/kpganttlayout.h"
 #include "model/kpproject.h"
 #include "model/kpscheduler.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
-#include "scheduling/kpganttlayout.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -5,9 +5,9 @@
 #include "gantt/kpchartstyle.h"
 #include "gantt/kprulerview.h"
 #include "model/kpproject.h"
+#include "platform/kpworkingdays.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
-#include "scheduling/kpworkingdays.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

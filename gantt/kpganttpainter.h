@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gantt/kpviewmodes.h"
+#include "ganttlayout/kpganttlayout.h"
 #include "model/kptask.h"
-#include "scheduling/kpganttlayout.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "gantt/kpviewmodes.h"
+#include "ganttlayout/kpganttlayout.h"
 #include "model/kpdependency.h"
 #include "model/kptask.h"
 #include "model/nsrectobject.h"
 #include "platform/calendardate.h"
-#include "scheduling/kpganttlayout.h"
 
 #include <QList>
 #include <QPointer>

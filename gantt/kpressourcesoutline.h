@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gantt/kpressourcesoutlinemodel.h"
-#include "scheduling/kpganttlayout.h"
+#include "ganttlayout/kpganttlayout.h"
 
 #include <QColor>
 #include <QHash>

@@ -2,9 +2,9 @@
 
 #include "gantt/kpchartstyle.h"
 #include "model/kpproject.h"
+#include "platform/kpworkingdays.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
-#include "scheduling/kpworkingdays.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

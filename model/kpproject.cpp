@@ -4,7 +4,7 @@
 #include "model/kpscheduler.h"
 #include "model/kpsnapshotwriter.h"
 #include "platform/fileservices.h"
-#include "scheduling/kpcurrencyformatter.h"
+#include "platform/kpcurrencyformatter.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "model/kpprojectservices.h"
 #include "platform/archivevalue.h"
-#include "scheduling/kpworkingdays.h"
+#include "platform/kpworkingdays.h"
 
 #include <QStringList>
 

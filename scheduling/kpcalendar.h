@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/calendardate.h"
-#include "scheduling/kpworkingdays.h"
+#include "platform/kpworkingdays.h"
 
 #include <QObject>
 

@@ -1,5 +1,5 @@
+#include "platform/kpcurrencyformatter.h"
 #include "platform/preferences.h"
-#include "scheduling/kpcurrencyformatter.h"
 
 #include <QTemporaryDir>
 #include <QTest>

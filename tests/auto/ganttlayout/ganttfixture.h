@@ -3,10 +3,10 @@
 // A small project on a private preferences file and calendar, for the
 // layout, ruler and drawing tests and the chart benchmark.
 
+#include "ganttlayout/kpganttlayout.h"
 #include "model/kpproject.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
-#include "scheduling/kpganttlayout.h"
 
 #include <QSet>
 #include <QTemporaryDir>

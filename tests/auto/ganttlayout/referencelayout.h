@@ -5,9 +5,9 @@
 // rows above it. Slow on purpose; the tests and the benchmark hold the real
 // layout against it.
 
+#include "ganttlayout/kpganttlayout.h"
 #include "model/kpproject.h"
 #include "scheduling/kpcalendar.h"
-#include "scheduling/kpganttlayout.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "model/kpressourceicons.h"
 #include "model/kpscheduler.h"
 #include "model/kpsnapshotwriter.h"
-#include "scheduling/kpcurrencyformatter.h"
+#include "platform/kpcurrencyformatter.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/kpproject.h"
+#include "platform/kpworkingdays.h"
 #include "referencescheduling.h"
 #include "scheduling/kpcalendar.h"
-#include "scheduling/kpworkingdays.h"
 
 #include <QRandomGenerator>
 

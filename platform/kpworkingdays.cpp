@@ -1,4 +1,4 @@
-#include "scheduling/kpworkingdays.h"
+#include "platform/kpworkingdays.h"
 
 #include <algorithm>
 

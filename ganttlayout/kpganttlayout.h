@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ganttlayout/kpganttlayoutpath.h"
+#include "ganttlayout/kpganttlayoutstyles.h"
 #include "model/kpdependency.h"
 #include "model/kpgeometry.h"
 #include "model/kpressourcerecord.h"
 #include "model/kptask.h"
 #include "platform/calendardate.h"
-#include "scheduling/kpganttlayoutpath.h"
-#include "scheduling/kpganttlayoutstyles.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "scheduling/kpganttlayoutstyles.h"
+#include "ganttlayout/kpganttlayoutstyles.h"
 
 #include "model/kpstylecolor.h"
 

@@ -1,9 +1,9 @@
-#include "scheduling/kpganttlayout.h"
+#include "ganttlayout/kpganttlayout.h"
 
 #include "model/kpproject.h"
 #include "model/kpressourcestree.h"
+#include "platform/kpworkingdays.h"
 #include "scheduling/kpcalendar.h"
-#include "scheduling/kpworkingdays.h"
 
 #include <QMap>
 #include <QSet>

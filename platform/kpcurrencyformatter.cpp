@@ -1,4 +1,4 @@
-#include "scheduling/kpcurrencyformatter.h"
+#include "platform/kpcurrencyformatter.h"
 
 #include "platform/preferences.h"
 

@@ -1,4 +1,4 @@
-#include "scheduling/kpganttlayoutpath.h"
+#include "ganttlayout/kpganttlayoutpath.h"
 
 #include <algorithm>
 #include <array>

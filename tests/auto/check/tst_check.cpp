@@ -1,0 +1,86 @@
+#include "platform/kpcheck.h"
+
+#include <QList>
+#include <QTest>
+
+namespace {
+
+struct Logged
+{
+    QtMsgType type;
+    QString category;
+    QString message;
+};
+
+QList<Logged> s_logged;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    s_logged.append({type, QString::fromLatin1(context.category), message});
+}
+
+constexpr int halfOfCheckLine = __LINE__ + 3;
+int halfOf(int value)
+{
+    KP_CHECK(value % 2 == 0, return -1);
+    return value / 2;
+}
+
+} // namespace
+
+class tst_Check : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { s_logged.clear(); }
+
+    void passingCheckIsSilent()
+    {
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        const int half = halfOf(8);
+        qInstallMessageHandler(previous);
+        QCOMPARE(half, 4);
+        QVERIFY(s_logged.isEmpty());
+    }
+
+    void failingCheckLogsWhereAndRunsTheFallback()
+    {
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        const int half = halfOf(7);
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(half, -1);
+        QCOMPARE(s_logged.size(), 1);
+        QCOMPARE(s_logged.first().type, QtWarningMsg);
+        QCOMPARE(s_logged.first().category, QStringLiteral("keplan.ganttlayout"));
+        const QString message = s_logged.first().message;
+        QVERIFY2(message.startsWith(QStringLiteral("check failed: value % 2 == 0")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("tst_check.cpp:%1").arg(halfOfCheckLine)),
+                 qPrintable(message));
+    }
+
+    void fallbackMayLeaveTheCallersLoop()
+    {
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        int kept = 0;
+        for (int value : {1, 0, 2, 0, 3}) {
+            KP_CHECK(value != 0, continue);
+            ++kept;
+        }
+        int seen = 0;
+        for (int value : {1, 2, 0, 3}) {
+            KP_CHECK(value != 0, break);
+            ++seen;
+        }
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(kept, 3);
+        QCOMPARE(seen, 2);
+        QCOMPARE(s_logged.size(), 3);
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_Check)
+#include "tst_check.moc"
