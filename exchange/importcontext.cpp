@@ -4,6 +4,8 @@
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 
+#include <algorithm>
+
 std::array<bool, 7> KPImportContext::applicationWeek() const
 {
     if (calendar)
@@ -11,6 +13,14 @@ std::array<bool, 7> KPImportContext::applicationWeek() const
     if (preferences)
         return KPDefaults::activeDays(*preferences);
     return {false, true, true, true, true, true, false};
+}
+
+std::array<bool, 7> KPImportContext::usableWeek(const std::array<bool, 7> &fileWeek) const
+{
+    // A week without a working day would make every task one day long.
+    if (std::none_of(fileWeek.begin(), fileWeek.end(), [](bool working) { return working; }))
+        return applicationWeek();
+    return fileWeek;
 }
 
 KPWorkingDays KPImportContext::workingDays() const

@@ -43,6 +43,8 @@ struct KPImportContext
 
     // The application's working week, Sunday first.
     std::array<bool, 7> applicationWeek() const;
+    // A file's week when it works on some day, else the application's.
+    std::array<bool, 7> usableWeek(const std::array<bool, 7> &fileWeek) const;
     // The application's working days, for the end dates.
     KPWorkingDays workingDays() const;
     CalendarDate currentDate() const;

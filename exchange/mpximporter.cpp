@@ -65,6 +65,7 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
         if (document.weekDays[day])
             week[day] = *document.weekDays[day];
     }
+    week = m_context.usableWeek(week);
     const KPWorkingDays workingDays = m_context.workingDays();
 
     QList<TaskToImport> toImport;

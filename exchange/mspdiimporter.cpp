@@ -116,12 +116,12 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
                               : 0;
 
     // The week that counts durations: the project calendar's, when it names
-    // all seven days, else the application's.
+    // all seven days and works on one of them, else the application's.
     std::array<bool, 7> week = m_context.applicationWeek();
     if (const MspdiCalendar *calendar = document.calendarByUid(
             document.projectValue(QStringLiteral("CalendarUID")).trimmed())) {
         if (const std::optional<std::array<bool, 7>> own = calendarWeek(*calendar))
-            week = *own;
+            week = m_context.usableWeek(*own);
     }
     const KPWorkingDays workingDays = m_context.workingDays();
 

@@ -315,6 +315,9 @@ private Q_SLOTS:
         QTest::newRow("file's week with Saturday")
             << QByteArray("20,Standard,0,1,1,1,1,1,1\r\n") << QByteArray("Fri 08/03/24")
             << QByteArray("Mon 11/03/24") << 2 << "2024-03-11";
+        QTest::newRow("no working day in the file: the application's week")
+            << QByteArray("20,Standard,0,0,0,0,0,0,0\r\n") << QByteArray("Fri 08/03/24")
+            << QByteArray("Mon 11/03/24") << 1 << "2024-03-11";
         QTest::newRow("empty day flags: the application's")
             << QByteArray("20,Standard,,,,,,,\r\n") << QByteArray("Fri 08/03/24")
             << QByteArray("Mon 11/03/24") << 1 << "2024-03-11";

@@ -513,6 +513,20 @@ private Q_SLOTS:
             << threeDays << QByteArray("2024-03-08T08:00:00") << QByteArray("2024-03-11T17:00:00")
             << 1 << "2024-03-08"
             << "2024-03-11" << false;
+        const QByteArray closedWeek =
+            "<CalendarUID>4</CalendarUID><Calendars><Calendar><UID>4</UID><WeekDays>"
+            "<WeekDay><DayType>1</DayType><DayWorking>0</DayWorking></WeekDay>"
+            "<WeekDay><DayType>2</DayType><DayWorking>0</DayWorking></WeekDay>"
+            "<WeekDay><DayType>3</DayType><DayWorking>0</DayWorking></WeekDay>"
+            "<WeekDay><DayType>4</DayType><DayWorking>0</DayWorking></WeekDay>"
+            "<WeekDay><DayType>5</DayType><DayWorking>0</DayWorking></WeekDay>"
+            "<WeekDay><DayType>6</DayType><DayWorking>0</DayWorking></WeekDay>"
+            "<WeekDay><DayType>7</DayType><DayWorking>0</DayWorking></WeekDay>"
+            "</WeekDays></Calendar></Calendars>";
+        QTest::newRow("calendar without a working day: the application's week")
+            << closedWeek << QByteArray("2024-03-04T08:00:00") << QByteArray("2024-03-06T17:00:00")
+            << 2 << "2024-03-04"
+            << "2024-03-06" << false;
         QTest::newRow("no matching calendar: the application's week")
             << QByteArray("<CalendarUID>9</CalendarUID>") + kStandardCalendar.mid(26)
             << QByteArray("2024-03-08T08:00:00") << QByteArray("2024-03-11T17:00:00") << 1
