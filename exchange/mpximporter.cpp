@@ -91,6 +91,12 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
     }
     std::optional<CalendarDate> begin = readDate(document.projectStart);
     std::optional<CalendarDate> end = readDate(document.projectFinish);
+    // A start after the finish cannot be trusted: the tasks say where the
+    // project lies.
+    if (begin && end && *end < *begin && earliestStart) {
+        begin = earliestStart;
+        end = latestFinish;
+    }
     if (!begin)
         begin = earliestStart ? *earliestStart : m_context.currentDate();
     if (!end)

@@ -147,6 +147,12 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
         parseMspdiWallClock(document.projectValue(QStringLiteral("StartDate")));
     std::optional<MspdiDateTime> end =
         parseMspdiWallClock(document.projectValue(QStringLiteral("FinishDate")));
+    // A start after the finish cannot be trusted (moving the tasks to it
+    // would shift them years): the tasks say where the project lies.
+    if (begin && end && *end < *begin && earliestStart) {
+        begin = earliestStart;
+        end = latestFinish;
+    }
     if (!begin)
         begin = earliestStart ? *earliestStart : wallClockOf(m_context.currentDate());
     if (!end)

@@ -16,7 +16,8 @@
 //
 // Durations count the working weekdays of the project calendar between
 // Start and Finish (never below one day); end dates then follow the
-// application's own calendar. A task that no assignment places lies on the
+// application's own calendar. Project dates that contradict each other are
+// taken from the tasks. A task that no assignment places lies on the
 // project's nobody resource. The project is built without an undo snapshot
 // per change: it is marked modified once, at the end.
 class MspdiImporter

@@ -401,6 +401,10 @@ private Q_SLOTS:
             << QByteArray("30,\"Plan, phase 2\",,,Standard\r\n") << "Plan, phase 2"
             << "2024-03-04"
             << "2024-03-08" << false;
+        QTest::newRow("start after finish: from the tasks")
+            << QByteArray("30,Plan,,,Standard,01/03/31,29/03/24\r\n") << "Plan"
+            << "2024-03-04"
+            << "2024-03-08" << true;
         QTest::newRow("no 30: the file name") << QByteArray() << "house"
                                               << "2024-03-04"
                                               << "2024-03-08" << false;

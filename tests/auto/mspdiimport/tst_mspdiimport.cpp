@@ -346,6 +346,11 @@ private Q_SLOTS:
                                                 << "2024-03-06T00:00:00" << 2;
         QTest::newRow("same instant") << "2024-03-04T08:00:00"
                                       << "2024-03-04T08:00:00" << 0;
+        QTest::newRow("start after finish: from the tasks")
+            << QByteArray("<StartDate>2031-03-10T08:00:00</StartDate>"
+                          "<FinishDate>2024-03-01T08:00:00</FinishDate>")
+            << two << "2024-03-04"
+            << "2024-03-12";
         QTest::newRow("end before begin") << "2024-03-06T08:00:00"
                                           << "2024-03-04T08:00:00" << 0;
         QTest::newRow("Fri to Mon over a weekend") << "2024-03-08T08:00:00"
