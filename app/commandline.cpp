@@ -347,6 +347,8 @@ Session::Loaded Session::load(const QString &path)
             loaded.status = cannotRead(path, imported.error().message);
             return loaded;
         }
+        // Standard error: the output may be the JSON of --info.
+        warn(QFileInfo(path).fileName() + u": " + importSummary(imported.value()));
         loaded.projects.push_back(std::move(imported.value().project));
         return loaded;
     }

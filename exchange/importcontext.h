@@ -86,4 +86,7 @@ struct KPImportedProject
     // Task rows: every (task, resource) pair, the nobody resource included.
     int assignmentsImported = 0;
     int linksImported = 0;
+    // Rows of the file that stand for no task or resource of the plan: the
+    // project summary, summary tasks and the blank resource.
+    int summaryRowsSkipped = 0;
 };

@@ -25,6 +25,19 @@ ImportResult<KPImportedProject> importProjectFile(const QString &path,
                            .arg(path)};
 }
 
+QString importSummary(const KPImportedProject &imported)
+{
+    QString line = tr("%1 tasks, %2 resources and %3 links imported")
+                       .arg(imported.tasksImported)
+                       .arg(imported.ressourcesImported)
+                       .arg(imported.linksImported);
+    if (imported.summaryRowsSkipped > 0)
+        line += u"; " + tr("%1 summary rows (project summary, summary tasks, blank resource) "
+                           "left out")
+                            .arg(imported.summaryRowsSkipped);
+    return line;
+}
+
 std::optional<KPImportMessage> importSuccessMessage(const KPImportedProject &imported)
 {
     if (imported.format != KPImportFormat::MSProjectXML || !imported.project)

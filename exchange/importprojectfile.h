@@ -22,6 +22,10 @@ struct KPImportMessage
     QString message;
 };
 
+// One line saying what an import took and what it left out, for reports
+// outside the window (the command line).
+QString importSummary(const KPImportedProject &imported);
+
 // The alert after a Microsoft Project XML import: the project name and the
 // numbers of tasks and resources imported. An MPX import shows none.
 std::optional<KPImportMessage> importSuccessMessage(const KPImportedProject &imported);

@@ -73,7 +73,8 @@ MpxDocument MpxDocument::fromFile(const MpxFile &file)
     const QStringList *resourceLayout = nullptr;
     const QStringList *taskLayout = nullptr;
     bool dateOrderSeen = false;
-    qsizetype resourceName = -1;
+    qsizetype resourceName = -1, resourceUniqueId = -1, resourceId = -1;
+    qsizetype taskNumber = -1, taskLevel = -1, taskSummary = -1;
     qsizetype taskId = -1, taskName = -1, taskStart = -1, taskFinish = -1, taskPercent = -1;
 
     for (qsizetype r = 1; r < file.records.size(); ++r) {
@@ -102,6 +103,8 @@ MpxDocument MpxDocument::fromFile(const MpxFile &file)
         } else if (number == u"41" && !resourceLayout) {
             resourceLayout = &record;
             resourceName = positionOf(record, u"1");
+            resourceUniqueId = positionOf(record, u"49");
+            resourceId = positionOf(record, u"40");
         } else if (number == u"61" && !taskLayout) {
             taskLayout = &record;
             taskId = positionOf(record, u"98");
@@ -109,8 +112,13 @@ MpxDocument MpxDocument::fromFile(const MpxFile &file)
             taskStart = positionOf(record, u"50");
             taskFinish = positionOf(record, u"51");
             taskPercent = positionOf(record, u"44");
+            taskNumber = positionOf(record, u"90");
+            taskLevel = positionOf(record, u"3");
+            taskSummary = positionOf(record, u"120");
         } else if (number == u"50") {
             document.resourceNames.append(optionalField(record, resourceName));
+            document.resourceIds.append(
+                optionalField(record, resourceUniqueId >= 0 ? resourceUniqueId : resourceId));
         } else if (number == u"70") {
             MpxTaskRecord task;
             task.uniqueId = optionalField(record, taskId);
@@ -118,6 +126,11 @@ MpxDocument MpxDocument::fromFile(const MpxFile &file)
             task.start = optionalField(record, taskStart);
             task.finish = optionalField(record, taskFinish);
             task.percentComplete = optionalField(record, taskPercent);
+            task.id = optionalField(record, taskNumber);
+            task.outlineLevel = optionalField(record, taskLevel);
+            // A summary column with no value on a short line: not a summary.
+            if (taskSummary >= 0)
+                task.summary = optionalField(record, taskSummary).value_or(QString());
             document.tasks.append(task);
         }
     }

@@ -14,6 +14,10 @@
 struct MpxTaskRecord
 {
     std::optional<QString> uniqueId;
+    std::optional<QString> id;
+    std::optional<QString> outlineLevel;
+    // "" when the layout has the column but the line is too short.
+    std::optional<QString> summary;
     std::optional<QString> name;
     std::optional<QString> start;
     std::optional<QString> finish;
@@ -37,8 +41,10 @@ struct MpxDocument
     std::optional<QString> projectName;
     std::optional<QString> projectStart;
     std::optional<QString> projectFinish;
-    // Every "50": the name through the layout of "41".
+    // Every "50": the name through the layout of "41", and its unique ID
+    // (else its ID).
     QList<std::optional<QString>> resourceNames;
+    QList<std::optional<QString>> resourceIds;
     // Every "70".
     QList<MpxTaskRecord> tasks;
 

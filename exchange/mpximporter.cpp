@@ -28,6 +28,46 @@ CalendarDate twoMonthsAfter(const CalendarDate &date)
                                    date.minute(), date.second(), date.timeZone());
 }
 
+bool isZero(const std::optional<QString> &value)
+{
+    return value && value->trimmed() == u"0";
+}
+
+// "Yes" in English files, "Ja", "Oui", "Sí"... elsewhere: anything but a no.
+bool isYes(const QString &value)
+{
+    const QString v = value.trimmed().toLower();
+    return !v.isEmpty() && v != u"no" && v != u"0" && v != u"nein" && v != u"non" && v != u"false";
+}
+
+std::optional<int> levelOf(const MpxTaskRecord &record)
+{
+    bool ok = false;
+    const int level = record.outlineLevel ? record.outlineLevel->trimmed().toInt(&ok) : 0;
+    return ok ? std::optional<int>(level) : std::nullopt;
+}
+
+// The rows that are no task of the plan: the project summary (ID or unique
+// ID 0, outline level 0) and summary tasks, by their flag or, when the file
+// has none, by the deeper task that follows them.
+QList<bool> summaryRows(const QList<MpxTaskRecord> &tasks)
+{
+    QList<bool> summary(tasks.size(), false);
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const MpxTaskRecord &task = tasks.at(i);
+        const std::optional<int> level = levelOf(task);
+        if (isZero(task.uniqueId) || isZero(task.id) || level == 0) {
+            summary[i] = true;
+        } else if (task.summary) {
+            summary[i] = isYes(*task.summary);
+        } else if (level && i + 1 < tasks.size()) {
+            const std::optional<int> next = levelOf(tasks.at(i + 1));
+            summary[i] = next && *next > *level;
+        }
+    }
+    return summary;
+}
+
 struct TaskToImport
 {
     const MpxTaskRecord *record = nullptr;
@@ -68,10 +108,17 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
     week = m_context.usableWeek(week);
     const KPWorkingDays workingDays = m_context.workingDays();
 
+    KPImportedProject imported;
     QList<TaskToImport> toImport;
     toImport.reserve(document.tasks.size());
     std::optional<CalendarDate> earliestStart, latestFinish;
-    for (const MpxTaskRecord &record : document.tasks) {
+    const QList<bool> summary = summaryRows(document.tasks);
+    for (qsizetype i = 0; i < document.tasks.size(); ++i) {
+        const MpxTaskRecord &record = document.tasks.at(i);
+        if (summary.at(i)) {
+            ++imported.summaryRowsSkipped;
+            continue;
+        }
         const std::optional<CalendarDate> start = readDate(record.start);
         if (!start)
             continue;
@@ -104,7 +151,6 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
     if (*end < *begin)
         end = begin;
 
-    KPImportedProject imported;
     imported.format = KPImportFormat::MPX;
     imported.project = std::make_unique<KPProject>(name, m_context.services);
     KPProject &project = *imported.project;
@@ -121,7 +167,13 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
     KPRessourceList ressources;
     QSet<QString> names;
     QList<KPRessourceRecordPtr> unnamed;
-    for (const std::optional<QString> &ressourceName : document.resourceNames) {
+    for (qsizetype i = 0; i < document.resourceNames.size(); ++i) {
+        // The blank resource 0 stands for "no resource".
+        if (isZero(document.resourceIds.value(i))) {
+            ++imported.summaryRowsSkipped;
+            continue;
+        }
+        const std::optional<QString> &ressourceName = document.resourceNames.at(i);
         KPRessourceRecordPtr record = tree.createNewRessource();
         if (ressourceName && !ressourceName->isEmpty()) {
             record->setName(*ressourceName);

@@ -125,14 +125,18 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
     }
     const KPWorkingDays workingDays = m_context.workingDays();
 
+    KPImportedProject imported;
     QList<TaskToImport> toImport;
     toImport.reserve(document.tasks.size());
     // Dates stay wall-clock times until the day arithmetic is done: a zone
     // conversion costs more than the rest of a task's import.
     std::optional<MspdiDateTime> earliestStart, latestFinish;
     for (const MspdiTask &task : document.tasks) {
-        if (!isImported(task))
+        if (!isImported(task)) {
+            if (!isTrue(task.isNull))
+                ++imported.summaryRowsSkipped;
             continue;
+        }
         TaskToImport entry{&task, parseMspdiWallClock(task.start),
                            parseMspdiWallClock(task.finish)};
         if (entry.start && (!earliestStart || *entry.start < *earliestStart))
@@ -160,7 +164,6 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
     if (*end < *begin)
         end = begin;
 
-    KPImportedProject imported;
     imported.format = KPImportFormat::MSProjectXML;
     imported.project = std::make_unique<KPProject>(projectName(document), m_context.services);
     KPProject &project = *imported.project;
@@ -180,8 +183,10 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
     QList<KPRessourceRecordPtr> unnamed;
     QSet<QString> names;
     for (const MspdiResource &resource : document.resources) {
-        if (resource.uid == u"0")
+        if (resource.uid == u"0") {
+            ++imported.summaryRowsSkipped;
             continue;
+        }
         KPRessourceRecordPtr record = tree.createNewRessource();
         if (resource.name.isEmpty()) {
             unnamed.append(record);

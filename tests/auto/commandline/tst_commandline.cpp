@@ -397,6 +397,8 @@ void tst_CommandLine::convertsImportedFormats()
     QCOMPARE(info.status, 0);
     QCOMPARE(QJsonDocument::fromJson(info.out).object()[u"tasks"].toArray().size(),
              read.project->projectTasks().size());
+    // A word on the rows left out.
+    QVERIFY2(info.err.contains("summary rows"), info.err.constData());
 }
 
 void tst_CommandLine::legacyFilesFollowTheUsersWeek()

@@ -2,9 +2,11 @@
 """Counts what an MPX file holds, independently of our reader.
 
 Prints one JSON object per file given: the raw numbers of resource ("50") and
-task ("70") records, and the numbers an import keeps: every resource, the
-tasks whose start date can be read in the file's date order (record 12,
-month/day/year when absent), each of them on the nobody resource, no links.
+task ("70") records, and the numbers an import keeps: every resource but the
+blank one (unique ID, else ID, 0), the tasks that are no summary row (ID or
+unique ID 0, outline level 0, the summary flag, or without that flag a deeper
+task next) and whose start date can be read in the file's date order (record
+12, month/day/year when absent), each of them on the nobody resource, no links.
 """
 import csv
 import datetime
@@ -82,13 +84,15 @@ def count(path):
             records.append(next(csv.reader([line], delimiter=sep, quotechar='"')))
     first = {}
     resources = tasks = 0
+    resource_records = []
     task_starts = []
     for rec in records[1:]:
         number = rec[0].strip() if rec else ''
-        if number in ('12', '61') and number not in first:
+        if number in ('12', '41', '61') and number not in first:
             first[number] = rec
         elif number == '50':
             resources += 1
+            resource_records.append(rec)
         elif number == '70':
             tasks += 1
             task_starts.append(rec)
@@ -98,17 +102,45 @@ def count(path):
             order = int(first['12'][1].strip())
         except ValueError:
             order = -1
-    start_at = None
-    if '61' in first:
-        codes = [c.strip() for c in first['61']]
-        if '50' in codes[1:]:
-            start_at = codes.index('50', 1)
+    def position(record, code):
+        codes = [c.strip() for c in first.get(record, [])]
+        return codes.index(code, 1) if code in codes[1:] else None
+
+    def value(rec, at):
+        return rec[at].strip() if at is not None and at < len(rec) else None
+
+    resource_id = position('41', '49')
+    if resource_id is None:
+        resource_id = position('41', '40')
+    kept_resources = sum(1 for rec in resource_records if value(rec, resource_id) != '0')
+
+    start_at = position('61', '50')
+    level_at = position('61', '3')
+    summary_at = position('61', '120')
+    ids = (position('61', '90'), position('61', '98'))
+
+    def level(rec):
+        v = value(rec, level_at)
+        return int(v) if v is not None and v.lstrip('-').isdigit() else None
+
     imported = 0
-    for rec in task_starts:
-        if start_at is not None and start_at < len(rec) and read_date(rec[start_at], order):
+    for i, rec in enumerate(task_starts):
+        lv = level(rec)
+        if any(value(rec, at) == '0' for at in ids) or lv == 0:
+            continue
+        if summary_at is not None:
+            flag = (value(rec, summary_at) or '').lower()
+            if flag and flag not in ('no', '0', 'nein', 'non', 'false'):
+                continue
+        elif lv is not None and i + 1 < len(task_starts):
+            nxt = level(task_starts[i + 1])
+            if nxt is not None and nxt > lv:
+                continue
+        start = value(rec, start_at)
+        if start is not None and read_date(rec[start_at], order):
             imported += 1
     return {'rawResources': resources, 'rawTasks': tasks, 'tasks': imported,
-            'resources': resources, 'assignments': imported, 'links': 0}
+            'resources': kept_resources, 'assignments': imported, 'links': 0}
 
 
 def main():

@@ -479,6 +479,59 @@ private Q_SLOTS:
         QVERIFY(!importSuccessMessage(imported)); // MPX imports show no alert
     }
 
+    // The rows that stand for no task or resource are left out: the project
+    // summary, summary tasks (flagged, or, without the column, followed by a
+    // deeper task) and the blank resource 0.
+    void summaryRows_data()
+    {
+        QTest::addColumn<QByteArray>("layout");
+        QTest::addColumn<QByteArray>("tasks");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<int>("skipped"); // the blank resource included
+        QTest::newRow("summary column") << QByteArray("61,90,1,3,50,51,120,98\r\n")
+                                        << QByteArray("70,0,Plan,0,04/03/24,08/03/24,Yes,0\r\n"
+                                                      "70,1,Phase,1,04/03/24,08/03/24,Yes,1\r\n"
+                                                      "70,2,Dig,2,04/03/24,05/03/24,No,2\r\n"
+                                                      "70,3,Pour,2,06/03/24,08/03/24\r\n")
+                                        << QStringList{"Dig", "Pour"} << 3;
+        QTest::newRow("outline levels only") << QByteArray("61,90,1,3,50,51\r\n")
+                                             << QByteArray("70,0,Plan,0,04/03/24,08/03/24\r\n"
+                                                           "70,1,Phase,1,04/03/24,08/03/24\r\n"
+                                                           "70,2,Dig,2,04/03/24,05/03/24\r\n"
+                                                           "70,3,Lone,1,06/03/24,08/03/24\r\n")
+                                             << QStringList{"Dig", "Lone"} << 3;
+        QTest::newRow("unique ID 0 without an ID column")
+            << QByteArray("61,98,1,50,51\r\n")
+            << QByteArray("70,0,Plan,04/03/24,08/03/24\r\n70,5,Dig,04/03/24,05/03/24\r\n")
+            << QStringList{"Dig"} << 2;
+    }
+    void summaryRows()
+    {
+        QFETCH(QByteArray, layout);
+        QFETCH(QByteArray, tasks);
+        QFETCH(QStringList, kept);
+        QFETCH(int, skipped);
+        Application app;
+        ImportResult<KPImportedProject> result =
+            app.import("MPX,Microsoft Project for Windows,4.0,ANSI\r\n12,1\r\n"
+                       "30,Plan,,,Standard,04/03/24,08/03/24\r\n41,1,40,49\r\n"
+                       "50,,0,0\r\n50,Ann,1,1\r\n" +
+                       layout + tasks);
+        QVERIFY(result.ok());
+        const KPImportedProject &imported = result.value();
+        QStringList names;
+        for (const KPTaskPtr &t : imported.project->projectTasks())
+            names << t->taskName();
+        QCOMPARE(names, kept);
+        QStringList ressources;
+        for (const KPRessourceRecordPtr &record : imported.project->ressources().rootChilds())
+            ressources << record->name();
+        QCOMPARE(ressources, (QStringList{"Nobody", "Ann"}));
+        QCOMPARE(imported.ressourcesImported, 1);
+        QCOMPARE(imported.summaryRowsSkipped, skipped);
+        QVERIFY(importSummary(imported).contains(u"summary rows"));
+    }
+
     // Without "61" nothing places the values: no task has a start.
     void missingLayout()
     {
