@@ -9,6 +9,7 @@
 #include "model/kpstartup.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
+#include "scheduling/kpcurrencyformatter.h"
 #include "scheduling/kpscheduling.h"
 
 #include <QDir>
@@ -225,6 +226,11 @@ public:
         m_context.preferences = &prefs;
         m_context.calendar = &calendar;
         m_context.services = KPProjectServices();
+        // Imported projects take the user's currency, as in the application.
+        m_formatter = std::make_shared<KPCurrencyFormatter>();
+        updateCurrentFormatter(*m_formatter, prefs);
+        m_context.currencySymbol = prefs.stringForKey(QStringLiteral("currency symbol"));
+        m_context.formatter = m_formatter;
     }
 
     // --resource NAME and --own-xml of --convert.
@@ -269,6 +275,7 @@ private:
     QString m_ressourceName;
     bool m_ownXml = false;
     std::optional<QString> m_password;
+    std::shared_ptr<KPCurrencyFormatter> m_formatter;
     KPImportContext m_context;
 };
 

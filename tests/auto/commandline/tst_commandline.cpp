@@ -393,11 +393,17 @@ void tst_CommandLine::convertsImportedFormats()
     const KPProjectFile::ReadResult read = KPProjectFile::read(path(QStringLiteral("sample.kpp")));
     QVERIFY2(read.ok(), qPrintable(read.error));
     QVERIFY(!read.project->projectTasks().isEmpty());
+    // The user's currency, and a word on the rows left out.
+    {
+        Preferences prefs(preferencesPath());
+        prefs.setString(QStringLiteral("currency symbol"), QStringLiteral("CHF"));
+        prefs.setBool(QStringLiteral("KPFirstLaunchDone"), true);
+    }
     const Run info = run({QStringLiteral("--info"), mpx});
     QCOMPARE(info.status, 0);
-    QCOMPARE(QJsonDocument::fromJson(info.out).object()[u"tasks"].toArray().size(),
-             read.project->projectTasks().size());
-    // A word on the rows left out.
+    const QJsonObject o = QJsonDocument::fromJson(info.out).object();
+    QCOMPARE(o[u"tasks"].toArray().size(), read.project->projectTasks().size());
+    QCOMPARE(o[u"currencySymbol"].toString(), u"CHF");
     QVERIFY2(info.err.contains("summary rows"), info.err.constData());
 }
 
