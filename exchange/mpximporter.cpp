@@ -204,16 +204,17 @@ ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &d
             KPImportContext::createTask(entry.record->name.value_or(QString()), taskDefaults);
         task->setBeginDate(entry.start, false);
         const CalendarDate first = task->taskBeginDate();
+        int duration = 0;
         if (entry.finish && entry.finish->localDayNumber() >= first.localDayNumber()) {
             // Up to the end of the finish day: both ends count.
             const CalendarDate afterFinish = entry.finish->withTime(0, 0, 0).addDays(1);
             const int days = calendarXmlWorkingDaysNumberBetween(first, afterFinish, week);
-            task->setDuration(std::clamp(days - 1, 0, KPTask::kMaxDuration));
-            task->setEndDate(*entry.finish);
-        } else {
-            task->setDuration(0);
-            task->setEndDate(KPImportContext::endDateWithBeginDate(workingDays, first, 0));
+            duration = std::clamp(days - 1, 0, KPTask::kMaxDuration);
         }
+        // The end the application's calendar gives, as every later layout
+        // would: the file's finish may lie on a day the application closes.
+        task->setDuration(duration);
+        task->setEndDate(KPImportContext::endDateWithBeginDate(workingDays, first, duration));
         if (entry.record->percentComplete)
             task->setCompletion(std::min(leadingInteger(*entry.record->percentComplete), 100));
         task->addRessource(project.createNobody(), 0);

@@ -312,9 +312,10 @@ private Q_SLOTS:
             << standard << QByteArray("06/03/24") << QByteArray("04/03/24") << 0 << "2024-03-06";
         QTest::newRow("no finish")
             << standard << QByteArray("Sat 09/03/24") << QByteArray("NA") << 0 << "2024-03-11";
+        // Three days of the file's week, ended on the application's days.
         QTest::newRow("file's week with Saturday")
             << QByteArray("20,Standard,0,1,1,1,1,1,1\r\n") << QByteArray("Fri 08/03/24")
-            << QByteArray("Mon 11/03/24") << 2 << "2024-03-11";
+            << QByteArray("Mon 11/03/24") << 2 << "2024-03-12";
         QTest::newRow("no working day in the file: the application's week")
             << QByteArray("20,Standard,0,0,0,0,0,0,0\r\n") << QByteArray("Fri 08/03/24")
             << QByteArray("Mon 11/03/24") << 1 << "2024-03-11";
@@ -530,6 +531,81 @@ private Q_SLOTS:
         QCOMPARE(imported.ressourcesImported, 1);
         QCOMPARE(imported.summaryRowsSkipped, skipped);
         QVERIFY(importSummary(imported).contains(u"summary rows"));
+    }
+
+    // Real tasks: the file's days counted with its week, ended on the
+    // application's calendar (Monday to Friday, no closed day in these spans).
+    void corpusTaskDates_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("duration");
+        QTest::newRow("day/month/year, Friday to Tuesday") << "mpxjpy_example.mpx"
+                                                           << "Task 1"
+                                                           << "2018-09-07"
+                                                           << "2018-09-11" << 2;
+        QTest::newRow("Monday to Wednesday") << "mpxjpy_example.mpx"
+                                             << "Task 3"
+                                             << "2018-09-17"
+                                             << "2018-09-19" << 2;
+        QTest::newRow("51 working days") << "mpxj_sample.mpx"
+                                         << "Second Task"
+                                         << "2003-01-07"
+                                         << "2003-03-18" << 50;
+        QTest::newRow("milestone") << "mpxj_sample.mpx"
+                                   << "Third task"
+                                   << "2003-01-07"
+                                   << "2003-01-07" << 0;
+        QTest::newRow("German dates") << "mpxj_sample.de.mpx"
+                                      << "Related Task 6b"
+                                      << "2003-01-07"
+                                      << "2003-01-08" << 1;
+    }
+    void corpusTaskDates()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, task);
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(int, duration);
+        const QString path = corpusDir() + u'/' + file;
+        if (!QFile::exists(path))
+            QSKIP("The corpus folder ../shared/corpus/mpx is not beside the source tree.");
+        Application app;
+        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+        QVERIFY(result.ok());
+        const KPTaskList &tasks = result.value().project->projectTasks();
+        const auto it = std::find_if(tasks.cbegin(), tasks.cend(),
+                                     [&](const KPTaskPtr &t) { return t->taskName() == task; });
+        QVERIFY(it != tasks.cend());
+        QCOMPARE(day((*it)->taskBeginDate()), begin);
+        QCOMPARE(day((*it)->taskEndDate()), end);
+        QCOMPARE((*it)->duration(), duration);
+    }
+
+    // The same plan saved in both formats imports as the same tasks.
+    void samePlanFromBothFormats()
+    {
+        const QString mpx = corpusDir() + QStringLiteral("/mpxj_sample.mpx");
+        const QString xml = QStringLiteral(KP_SHARED_DIR "/corpus/mspdi/mpxj_sample.xml");
+        if (!QFile::exists(mpx) || !QFile::exists(xml))
+            QSKIP("The corpus (../shared/corpus) is not beside the source tree.");
+        Application app;
+        const auto describe = [&](const QString &path) {
+            QStringList rows;
+            ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+            if (!result.ok())
+                return rows;
+            for (const KPTaskPtr &t : result.value().project->projectTasks())
+                rows << t->taskName() + u' ' + day(t->taskBeginDate()) + u' ' +
+                            day(t->taskEndDate()) + u' ' + QString::number(t->duration());
+            return rows;
+        };
+        const QStringList fromMpx = describe(mpx);
+        QCOMPARE(fromMpx.size(), 16);
+        QCOMPARE(fromMpx, describe(xml));
     }
 
     // Without "61" nothing places the values: no task has a start.
