@@ -377,7 +377,8 @@ FileResult Session::write(KPProject &project, const QString &path)
     options.ressourceName = m_ressourceName;
     options.ownXml = m_ownXml;
     options.dateFormat = m_prefs.stringForKey(QStringLiteral("user default date format"));
-    options.mspdi.workingDays = m_calendar.workingDays();
+    options.mspdi.activeDays = m_calendar.activeDays();
+    options.mspdi.closedDays = m_calendar.closedDays();
     return exportProjectFile(project, path, options);
 }
 

@@ -157,3 +157,18 @@ int weekdaysFrom(qint64 firstDay, qint64 days, const std::array<bool, 7> &calend
         count += calendar[(firstWeekday + i) % 7] ? 1 : 0;
     return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
 }
+
+int MspdiCalendarDays::count(qint64 firstDay, qint64 days) const
+{
+    if (days <= 0)
+        return 0;
+    qint64 n = weekdaysFrom(firstDay, days, m_week);
+    const qint64 end = firstDay + days;
+    for (auto it = m_exceptions.lowerBound(firstDay); it != m_exceptions.cend() && it.key() < end;
+         ++it) {
+        const bool usual = m_week[KPWorkingDays::dayOfWeek(it.key())];
+        if (it.value() != usual)
+            n += it.value() ? 1 : -1;
+    }
+    return int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
+}

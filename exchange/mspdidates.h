@@ -2,6 +2,7 @@
 
 #include "platform/calendardate.h"
 
+#include <QMap>
 #include <QStringView>
 #include <QTimeZone>
 
@@ -46,3 +47,25 @@ int calendarXmlWorkingDaysNumberBetween(const CalendarDate &begin, const Calenda
                                         const std::array<bool, 7> &calendar);
 // The same over `days` days from a Julian day number.
 int weekdaysFrom(qint64 firstDay, qint64 days, const std::array<bool, 7> &calendar);
+
+// The working days of a file's calendar: its week (Sunday first) and the days
+// its exceptions close or open, by Julian day number.
+class MspdiCalendarDays
+{
+public:
+    explicit MspdiCalendarDays(const std::array<bool, 7> &week, QMap<qint64, bool> exceptions = {})
+        : m_week(week)
+        , m_exceptions(std::move(exceptions))
+    {
+    }
+
+    // Working days among the `days` days from firstDay on.
+    int count(qint64 firstDay, qint64 days) const;
+
+    const std::array<bool, 7> &week() const { return m_week; }
+    const QMap<qint64, bool> &exceptions() const { return m_exceptions; }
+
+private:
+    std::array<bool, 7> m_week;
+    QMap<qint64, bool> m_exceptions;
+};

@@ -12,6 +12,20 @@ struct MspdiWeekDay
 {
     QString dayType;    // 1 Sunday ... 7 Saturday; 0 an old-style exception
     QString dayWorking; // "1" / "true" working
+    // An old-style exception's days ("TimePeriod").
+    QString fromDate;
+    QString toDate;
+};
+
+// An entry of a calendar's "Exceptions" (files from 2007 on).
+struct MspdiException
+{
+    QString fromDate; // "TimePeriod": the first and last day of the range
+    QString toDate;
+    QString type;       // 1 daily, 6 weekly, 7 every N days, ...
+    QString period;     // every N days or weeks
+    QString daysOfWeek; // weekly: bits 1 Sunday ... 64 Saturday
+    QString dayWorking;
 };
 
 struct MspdiCalendar
@@ -19,6 +33,7 @@ struct MspdiCalendar
     QString uid;
     QString name;
     QList<MspdiWeekDay> weekDays; // the calendar's own "WeekDays", in file order
+    QList<MspdiException> exceptions;
 };
 
 struct MspdiPredecessorLink

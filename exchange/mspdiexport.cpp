@@ -77,7 +77,58 @@ private:
     QString m_out;
 };
 
-void writeCalendar(Writer &w)
+QString isoDayNumber(qint64 dayNumber)
+{
+    qint64 year = 0;
+    int month = 0, day = 0;
+    KPWorkingDays::civil(dayNumber, &year, &month, &day);
+    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(year), month, day);
+}
+
+// The closed days inside the tasks' spans that fall on working weekdays:
+// the ones that change a count of working days. Closed days recur every year.
+QList<qint64> closedDaysInTasks(const KPTaskList &tasks, const std::array<bool, 7> &week,
+                                const QList<KPMonthDay> &closedDays, const KPWorkingDays &days)
+{
+    QSet<qint64> closed;
+    if (closedDays.isEmpty())
+        return {};
+    for (const KPTaskPtr &task : tasks) {
+        if (!task->taskBeginDate().isValid() || !task->taskEndDate().isValid())
+            continue;
+        const qint64 first = task->taskBeginDate().localDayNumber();
+        const qint64 last = task->taskEndDate().localDayNumber();
+        qint64 firstYear = 0, lastYear = 0;
+        int month = 0, day = 0;
+        KPWorkingDays::civil(first, &firstYear, &month, &day);
+        KPWorkingDays::civil(last, &lastYear, &month, &day);
+        for (qint64 year = firstYear; year <= lastYear; ++year) {
+            for (const KPMonthDay &md : closedDays) {
+                if (md.month < 1 || md.month > 12 || md.day < 1 || md.day > 31)
+                    continue;
+                const qint64 d = KPWorkingDays::dayNumber(year, md.month, md.day);
+                // (29 February of a common year is no day: it fails the mask
+                // test only by chance, so check the date.)
+                qint64 y = 0;
+                int m = 0, dd = 0;
+                KPWorkingDays::civil(d, &y, &m, &dd);
+                if (m == md.month && d >= first && d <= last && week[KPWorkingDays::dayOfWeek(d)] &&
+                    !days.isWorkingDay(d))
+                    closed.insert(d);
+            }
+        }
+    }
+    QList<qint64> sorted(closed.cbegin(), closed.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+// One base calendar: the application's working week with 7-hour days, and
+// its closed days inside the tasks as exceptions, so that a reader
+// counts the same working days between a task's Start and Finish. The
+// exceptions come twice, as the format's readers expect: old-style
+// week days (DayType 0) and the newer "Exceptions" list.
+void writeCalendar(Writer &w, const std::array<bool, 7> &week, const QList<qint64> &closed)
 {
     w.open(u"Calendars", 1);
     w.open(u"Calendar", 2);
@@ -87,7 +138,7 @@ void writeCalendar(Writer &w)
     w.number(u"BaseCalendarUID", -1, 3);
     w.open(u"WeekDays", 3);
     for (int dayType = 1; dayType <= 7; ++dayType) {
-        const bool working = dayType != 1 && dayType != 7;
+        const bool working = week[dayType - 1];
         w.open(u"WeekDay", 4);
         w.number(u"DayType", dayType, 5);
         w.number(u"DayWorking", working ? 1 : 0, 5);
@@ -104,7 +155,36 @@ void writeCalendar(Writer &w)
         }
         w.close(u"WeekDay", 4);
     }
+    for (const qint64 day : closed) {
+        const QString date = isoDayNumber(day);
+        w.open(u"WeekDay", 4);
+        w.number(u"DayType", 0, 5);
+        w.number(u"DayWorking", 0, 5);
+        w.open(u"TimePeriod", 5);
+        w.raw(u"FromDate", QString(date + QStringLiteral("T00:00:00")), 6);
+        w.raw(u"ToDate", QString(date + QStringLiteral("T23:59:00")), 6);
+        w.close(u"TimePeriod", 5);
+        w.close(u"WeekDay", 4);
+    }
     w.close(u"WeekDays", 3);
+    if (!closed.isEmpty()) {
+        w.open(u"Exceptions", 3);
+        for (const qint64 day : closed) {
+            const QString date = isoDayNumber(day);
+            w.open(u"Exception", 4);
+            w.number(u"EnteredByOccurrences", 0, 5);
+            w.open(u"TimePeriod", 5);
+            w.raw(u"FromDate", QString(date + QStringLiteral("T00:00:00")), 6);
+            w.raw(u"ToDate", QString(date + QStringLiteral("T23:59:00")), 6);
+            w.close(u"TimePeriod", 5);
+            w.number(u"Occurrences", 1, 5);
+            w.raw(u"Name", u"Closed", 5);
+            w.number(u"Type", 1, 5);
+            w.number(u"DayWorking", 0, 5);
+            w.close(u"Exception", 4);
+        }
+        w.close(u"Exceptions", 3);
+    }
     w.close(u"Calendar", 2);
     w.close(u"Calendars", 1);
 }
@@ -128,14 +208,6 @@ QList<qint64> workingDaysOf(const KPTask &task, const KPWorkingDays &days)
         list.append(day);
     }
     return list;
-}
-
-QString isoDayNumber(qint64 dayNumber)
-{
-    qint64 year = 0;
-    int month = 0, day = 0;
-    KPWorkingDays::civil(dayNumber, &year, &month, &day);
-    return QString::asprintf("%04lld-%02d-%02d", static_cast<long long>(year), month, day);
 }
 
 } // namespace
@@ -177,14 +249,21 @@ QString currencyCode(const QString &symbol)
 QByteArray document(const KPProject &project, const KPMspdiExportOptions &options)
 {
     using namespace KPExportModel;
-    const KPWorkingDays days = options.workingDays.value_or(
-        KPWorkingDays({false, true, true, true, true, true, false}, {}));
+    // As the application counts: a week without a working day works every day.
+    std::array<bool, 7> week = options.activeDays;
+    if (std::none_of(week.begin(), week.end(), [](bool working) { return working; }))
+        week.fill(true);
+    const KPWorkingDays days(week, options.closedDays);
     // The nobody row is no resource: its tasks are written without one.
     KPRessourceList ressources = flatRessources(project);
     const KPRessourceRecordPtr nobody = project.nobody();
     if (nobody)
         ressources.removeAll(nobody);
     const KPTaskList &tasks = project.projectTasks();
+    const CalendarDate firstDate = project.firstDate();
+    const CalendarDate lastDate = project.lastDate();
+    const QList<qint64> closed = closedDaysInTasks(tasks, week, options.closedDays, days);
+    const qint64 workingDaysPerWeek = std::count(week.begin(), week.end(), true);
 
     Writer w;
     w.line(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"), 0);
@@ -195,8 +274,8 @@ QByteArray document(const KPProject &project, const KPMspdiExportOptions &option
     w.raw(u"Author", u"", 1);
     // The project's span, widened to tasks that lie outside it (an import can
     // leave such tasks), so that readers keep them where they are.
-    w.date(u"StartDate", at(project.firstDate(), QStringLiteral("T08:00:00")), 1);
-    w.date(u"FinishDate", at(project.lastDate(), kDayFinish), 1);
+    w.date(u"StartDate", at(firstDate, QStringLiteral("T08:00:00")), 1);
+    w.date(u"FinishDate", at(lastDate, kDayFinish), 1);
     w.number(u"FYStartDate", 1, 1);
     w.number(u"CurrencyDigits", 2, 1);
     if (!project.currencySymbol().isEmpty())
@@ -209,9 +288,9 @@ QByteArray document(const KPProject &project, const KPMspdiExportOptions &option
     w.raw(u"DefaultStartTime", QStringLiteral("09:00:00"), 1);
     w.raw(u"DefaultFinishTime", QStringLiteral("18:00:00"), 1);
     w.number(u"MinutesPerDay", kMinutesPerDay, 1);
-    w.number(u"MinutesPerWeek", kMinutesPerDay * 5, 1);
+    w.number(u"MinutesPerWeek", kMinutesPerDay * workingDaysPerWeek, 1);
     w.number(u"MicrosoftProjectServerURL", 1, 1);
-    writeCalendar(w);
+    writeCalendar(w, week, closed);
 
     w.open(u"Tasks", 1);
     for (qsizetype p = 0; p < tasks.size(); ++p) {

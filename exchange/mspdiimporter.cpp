@@ -43,6 +43,59 @@ MspdiDateTime wallClockOf(const CalendarDate &date)
     return {date.year(), date.month(), date.day(), date.hour(), date.minute(), date.second()};
 }
 
+// No file needs more exception days than this, nor a longer range for one
+// exception (about a century); a hostile file is cut there.
+constexpr qint64 kMaxExceptionDays = 200000;
+constexpr qint64 kMaxExceptionRange = 40000;
+
+// The last day of a range: an end at midnight closes the day before.
+std::optional<std::pair<qint64, qint64>> dayRange(const QString &from, const QString &to)
+{
+    const std::optional<MspdiDateTime> first = parseMspdiWallClock(from);
+    if (!first)
+        return std::nullopt;
+    const std::optional<MspdiDateTime> last = to.isEmpty() ? first : parseMspdiWallClock(to);
+    if (!last)
+        return std::nullopt;
+    qint64 lastDay = last->dayNumber();
+    if (last->secondsOfDay() == 0 && lastDay > first->dayNumber())
+        --lastDay;
+    if (lastDay < first->dayNumber())
+        return std::nullopt;
+    return std::pair{first->dayNumber(),
+                     std::min(lastDay, first->dayNumber() + kMaxExceptionRange)};
+}
+
+// The days an exception applies to: ranges of single days, every N days and
+// weekly patterns. Other recurrences (monthly, yearly) are read from the
+// old-style copies Project writes beside them; alone they count only when
+// they name one day.
+QList<qint64> exceptionDays(const MspdiException &exception, qint64 budget)
+{
+    QList<qint64> days;
+    const auto range = dayRange(exception.fromDate, exception.toDate);
+    if (!range)
+        return days;
+    const auto [first, last] = *range;
+    const int period = std::max(1, exception.period.toInt());
+    const QString &type = exception.type;
+    if (type.isEmpty() || type == u"1" || type == u"7") {
+        for (qint64 d = first; d <= last && days.size() < budget; d += period)
+            days.append(d);
+    } else if (type == u"6") {
+        const int bits = exception.daysOfWeek.toInt();
+        const qint64 firstWeek = first - KPWorkingDays::dayOfWeek(first);
+        for (qint64 d = first; d <= last && days.size() < budget; ++d) {
+            const qint64 week = (d - firstWeek) / 7;
+            if (week % period == 0 && (bits & (1 << KPWorkingDays::dayOfWeek(d))))
+                days.append(d);
+        }
+    } else if (first == last) {
+        days.append(first);
+    }
+    return days;
+}
+
 const KPColor kLightGray{2.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, 1.0};
 const KPColor kYellow{1.0, 1.0, 0.0, 1.0};
 const KPColor kBlack{0.0, 0.0, 0.0, 1.0};
@@ -108,6 +161,36 @@ std::optional<std::array<bool, 7>> MspdiImporter::calendarWeek(const MspdiCalend
     return std::nullopt;
 }
 
+std::optional<MspdiCalendarDays> MspdiImporter::calendarDays(const MspdiCalendar &calendar)
+{
+    const std::optional<std::array<bool, 7>> week = calendarWeek(calendar);
+    if (!week || std::none_of(week->begin(), week->end(), [](bool working) { return working; }))
+        return std::nullopt;
+    QMap<qint64, bool> exceptions;
+    const auto add = [&](const QList<qint64> &days, bool working) {
+        for (const qint64 day : days)
+            exceptions.insert(day, working);
+    };
+    // Project writes every occurrence as an old-style day too: those, when
+    // there are any, are the whole list.
+    bool oldStyle = false;
+    for (const MspdiWeekDay &day : calendar.weekDays) {
+        if (day.dayType != u"0")
+            continue;
+        oldStyle = true;
+        MspdiException range;
+        range.fromDate = day.fromDate;
+        range.toDate = day.toDate;
+        add(exceptionDays(range, kMaxExceptionDays - exceptions.size()), isTrue(day.dayWorking));
+    }
+    if (!oldStyle) {
+        for (const MspdiException &exception : calendar.exceptions)
+            add(exceptionDays(exception, kMaxExceptionDays - exceptions.size()),
+                isTrue(exception.dayWorking));
+    }
+    return MspdiCalendarDays(*week, std::move(exceptions));
+}
+
 ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocument &document) const
 {
     const QTimeZone &zone = m_context.zone;
@@ -115,13 +198,13 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
                               ? MspdiLinkStyle::ensure(*m_context.preferences, m_context.random)
                               : 0;
 
-    // The week that counts durations: the project calendar's, when it names
-    // all seven days and works on one of them, else the application's.
-    std::array<bool, 7> week = m_context.applicationWeek();
+    // The days that count durations: the project calendar's, when it names
+    // all seven days and works on one of them, else the application's week.
+    MspdiCalendarDays fileDays(m_context.applicationWeek());
     if (const MspdiCalendar *calendar = document.calendarByUid(
             document.projectValue(QStringLiteral("CalendarUID")).trimmed())) {
-        if (const std::optional<std::array<bool, 7>> own = calendarWeek(*calendar))
-            week = m_context.usableWeek(*own);
+        if (std::optional<MspdiCalendarDays> own = calendarDays(*calendar))
+            fileDays = std::move(*own);
     }
     const KPWorkingDays workingDays = m_context.workingDays();
 
@@ -230,7 +313,7 @@ ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocumen
         if (entry.finish) {
             const qint64 days =
                 entry.finish->dayNumber() - startDay + (entry.finish->secondsOfDay() > 0 ? 1 : 0);
-            duration = weekdaysFrom(startDay, days, week) - 1;
+            duration = fileDays.count(startDay, days) - 1;
         }
         duration = std::clamp(duration, 0, KPTask::kMaxDuration);
         const qint64 beginDay = std::max(startDay, projectBeginDay);

@@ -54,6 +54,20 @@ std::optional<QString> readLeaf(QXmlStreamReader &reader)
     return text;
 }
 
+// "TimePeriod": FromDate and ToDate.
+void readTimePeriod(QXmlStreamReader &reader, QString &from, QString &to)
+{
+    while (reader.readNextStartElement()) {
+        const QStringView name = reader.name();
+        if (name == u"FromDate")
+            from = readValue(reader);
+        else if (name == u"ToDate")
+            to = readValue(reader);
+        else
+            reader.skipCurrentElement();
+    }
+}
+
 MspdiWeekDay readWeekDay(QXmlStreamReader &reader)
 {
     MspdiWeekDay day;
@@ -63,10 +77,33 @@ MspdiWeekDay readWeekDay(QXmlStreamReader &reader)
             day.dayType = readValue(reader);
         else if (name == u"DayWorking")
             day.dayWorking = readValue(reader);
+        else if (name == u"TimePeriod")
+            readTimePeriod(reader, day.fromDate, day.toDate);
         else
             reader.skipCurrentElement();
     }
     return day;
+}
+
+MspdiException readException(QXmlStreamReader &reader)
+{
+    MspdiException exception;
+    while (reader.readNextStartElement()) {
+        const QStringView name = reader.name();
+        if (name == u"TimePeriod")
+            readTimePeriod(reader, exception.fromDate, exception.toDate);
+        else if (name == u"Type")
+            exception.type = readValue(reader);
+        else if (name == u"Period")
+            exception.period = readValue(reader);
+        else if (name == u"DaysOfWeek")
+            exception.daysOfWeek = readValue(reader);
+        else if (name == u"DayWorking")
+            exception.dayWorking = readValue(reader);
+        else
+            reader.skipCurrentElement();
+    }
+    return exception;
 }
 
 MspdiCalendar readCalendar(QXmlStreamReader &reader)
@@ -82,6 +119,13 @@ MspdiCalendar readCalendar(QXmlStreamReader &reader)
             while (reader.readNextStartElement()) {
                 if (reader.name() == u"WeekDay")
                     calendar.weekDays.append(readWeekDay(reader));
+                else
+                    reader.skipCurrentElement();
+            }
+        } else if (name == u"Exceptions") {
+            while (reader.readNextStartElement()) {
+                if (reader.name() == u"Exception")
+                    calendar.exceptions.append(readException(reader));
                 else
                     reader.skipCurrentElement();
             }

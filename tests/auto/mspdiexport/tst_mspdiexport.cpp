@@ -3,6 +3,8 @@
 #include "exchange/exportfile.h"
 #include "exchange/importprojectfile.h"
 #include "exchange/mspdiexport.h"
+#include "platform/preferences.h"
+#include "scheduling/kpcalendar.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void escapesTextAndDeclaresUtf8();
     void plannerConverterReadsEveryTask();
     void roundTripKeepsThePlan();
+    void roundTripKeepsClosedDaysAndNobody();
     void corpusRoundTrip();
 };
 
@@ -343,6 +346,79 @@ void tst_MspdiExport::roundTripKeepsThePlan()
     const ImportResult<KPImportedProject> imported = importProjectFile(path, importContext());
     QVERIFY2(imported.ok(), imported.ok() ? "" : qPrintable(imported.error().message));
     compareRoundTrip(*rich.project, *imported.value().project);
+}
+
+// The application closes Wednesday 10 March: tasks across it keep their
+// dates and durations through an export and an import, and the nobody row
+// is no resource of the file.
+void tst_MspdiExport::roundTripKeepsClosedDaysAndNobody()
+{
+    QTemporaryDir dir;
+    Preferences prefs(dir.filePath(QStringLiteral("prefs.plist")));
+    prefs.setObject(QStringLiteral("active days"), QVariantList{0, 1, 1, 1, 1, 1, 0});
+    prefs.setInteger(QStringLiteral("no working days"), 3);
+    prefs.setDateArray(QStringLiteral("no working days list"),
+                       {CalendarDate::fromParts(2004, 3, 10, 12, 0, 0)});
+    KPCalendar calendar(&prefs);
+    calendar.reloadActiveDays();
+    const KPWorkingDays days = calendar.workingDays();
+    QVERIFY(!days.isWorkingDay(day(2027, 3, 10).localDayNumber()));
+
+    KPProject project(QStringLiteral("Closed days"));
+    project.setBeginDate(day(2027, 3, 1));
+    project.setEndDate(day(2027, 3, 31));
+    KPRessourceRecordPtr ann = project.ressources().createNewRessource();
+    ann->setName(QStringLiteral("Ann"));
+    project.ressources().rootChilds().append(ann);
+    // Monday 8 to Monday 15: five working days around the closed Wednesday.
+    KPTaskPtr across = addTask(project, QStringLiteral("Across"), day(2027, 3, 8), 4,
+                               day(2027, 3, 15, kParis).withTime(23, 59, 0));
+    across->addRessource(ann, 0);
+    KPTaskPtr after = addTask(project, QStringLiteral("After"), day(2027, 3, 9), 2,
+                              day(2027, 3, 12).withTime(23, 59, 0));
+    after->addRessource(project.createNobody(), 0);
+    KPTaskPtr before = addTask(project, QStringLiteral("Before"), day(2027, 3, 1), 1,
+                               day(2027, 3, 2).withTime(23, 59, 0));
+    before->addRessource(ann, 0);
+
+    KPMspdiExportOptions options;
+    options.activeDays = calendar.activeDays();
+    options.closedDays = calendar.closedDays();
+    const QByteArray xml = KPMspdiExport::document(project, options);
+    const Node root = parseXml(xml);
+    const Node *standard = root.child(u"Calendars")->child(u"Calendar");
+    QStringList closed;
+    for (const Node *weekDay : standard->child(u"WeekDays")->all(u"WeekDay")) {
+        if (weekDay->value(u"DayType") == u"0")
+            closed.append(weekDay->child(u"TimePeriod")->value(u"FromDate"));
+    }
+    QCOMPARE(closed, QStringList{"2027-03-10T00:00:00"});
+    QCOMPARE(standard->child(u"Exceptions")->all(u"Exception").size(), 1);
+    QStringList names;
+    for (const Node *r : root.child(u"Resources")->all(u"Resource"))
+        names.append(r->value(u"Name"));
+    QCOMPARE(names, QStringList{"Ann"});
+    QStringList assigned;
+    for (const Node *a : root.child(u"Assignments")->all(u"Assignment"))
+        assigned.append(a->value(u"TaskUID") + u'/' + a->value(u"ResourceUID"));
+    QCOMPARE(assigned, (QStringList{"1/1", "3/1"}));
+
+    const QString path = m_dir.filePath(QStringLiteral("closed.xml"));
+    QVERIFY(FileServices::writeFileAtomically(path, xml));
+    KPImportContext context = importContext();
+    context.calendar = &calendar;
+    const ImportResult<KPImportedProject> imported = importProjectFile(path, context);
+    QVERIFY2(imported.ok(), imported.ok() ? "" : qPrintable(imported.error().message));
+    const KPProject &back = *imported.value().project;
+    compareRoundTrip(project, back);
+    for (qsizetype i = 0; i < project.projectTasks().size(); ++i)
+        QCOMPARE(back.projectTasks().at(i)->duration(), project.projectTasks().at(i)->duration());
+    QCOMPARE(imported.value().ressourcesImported, 1);
+
+    const Validation v = validate({path});
+    if (!v.ran)
+        QSKIP("xmllint or ../shared/corpus/schema is not available");
+    QVERIFY2(v.valid, qPrintable(v.report));
 }
 
 void tst_MspdiExport::corpusRoundTrip()

@@ -346,11 +346,6 @@ private Q_SLOTS:
                                                 << "2024-03-06T00:00:00" << 2;
         QTest::newRow("same instant") << "2024-03-04T08:00:00"
                                       << "2024-03-04T08:00:00" << 0;
-        QTest::newRow("start after finish: from the tasks")
-            << QByteArray("<StartDate>2031-03-10T08:00:00</StartDate>"
-                          "<FinishDate>2024-03-01T08:00:00</FinishDate>")
-            << two << "2024-03-04"
-            << "2024-03-12";
         QTest::newRow("end before begin") << "2024-03-06T08:00:00"
                                           << "2024-03-04T08:00:00" << 0;
         QTest::newRow("Fri to Mon over a weekend") << "2024-03-08T08:00:00"
@@ -532,6 +527,29 @@ private Q_SLOTS:
             << closedWeek << QByteArray("2024-03-04T08:00:00") << QByteArray("2024-03-06T17:00:00")
             << 2 << "2024-03-04"
             << "2024-03-06" << false;
+        // Tuesday 5 March closed by the file, open in the application.
+        const QByteArray standardWith =
+            kStandardCalendar.left(kStandardCalendar.indexOf("</WeekDays>"));
+        const QByteArray oldStyle =
+            standardWith + "<WeekDay><DayType>0</DayType><DayWorking>0</DayWorking><TimePeriod>"
+                           "<FromDate>2024-03-05T00:00:00</FromDate><ToDate>2024-03-05T23:59:00"
+                           "</ToDate></TimePeriod></WeekDay></WeekDays></Calendar></Calendars>";
+        QTest::newRow("old-style exception inside the task")
+            << oldStyle << QByteArray("2024-03-04T08:00:00") << QByteArray("2024-03-06T17:00:00")
+            << 1 << "2024-03-04"
+            << "2024-03-05" << false;
+        const QByteArray exceptions =
+            standardWith + "</WeekDays><Exceptions><Exception><TimePeriod>"
+                           "<FromDate>2024-03-05T00:00:00</FromDate><ToDate>2024-03-07T23:59:00"
+                           "</ToDate></TimePeriod><Type>7</Type><Period>2</Period>"
+                           "<DayWorking>0</DayWorking></Exception><Exception><TimePeriod>"
+                           "<FromDate>2024-03-09T00:00:00</FromDate><ToDate>2024-03-09T23:59:00"
+                           "</ToDate></TimePeriod><Type>1</Type><DayWorking>1</DayWorking>"
+                           "</Exception></Exceptions></Calendar></Calendars>";
+        QTest::newRow("exceptions: every other day closed, a Saturday open")
+            << exceptions << QByteArray("2024-03-04T08:00:00") << QByteArray("2024-03-11T17:00:00")
+            << 4 << "2024-03-04"
+            << "2024-03-08" << false;
         QTest::newRow("no matching calendar: the application's week")
             << QByteArray("<CalendarUID>9</CalendarUID>") + kStandardCalendar.mid(26)
             << QByteArray("2024-03-08T08:00:00") << QByteArray("2024-03-11T17:00:00") << 1
@@ -783,6 +801,11 @@ private Q_SLOTS:
             << QByteArray("<StartDate>2024-01-31T08:00:00</StartDate>") << QByteArray()
             << "2024-01-31"
             << "2024-03-31";
+        QTest::newRow("start after finish: from the tasks")
+            << QByteArray("<StartDate>2031-03-10T08:00:00</StartDate>"
+                          "<FinishDate>2024-03-01T08:00:00</FinishDate>")
+            << two << "2024-03-04"
+            << "2024-03-12";
         QTest::newRow("end before begin")
             << QByteArray("<StartDate>2024-03-10T08:00:00</StartDate>"
                           "<FinishDate>2024-03-01T08:00:00</FinishDate>")
@@ -833,6 +856,60 @@ private Q_SLOTS:
         QCOMPARE(result.value().project->projectDependencies().size(), 1999);
         QCOMPARE(writer->count, 1);
         QVERIFY(result.value().project->mustBeSaved());
+    }
+
+    // Real tasks: the days a file gives, counted with its calendar, then laid
+    // on the application's (Monday to Friday, no closed day in these spans).
+    void corpusTaskDates_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("duration");
+        QTest::newRow("51 working days") << "mpxj_sample.xml"
+                                         << "Second Task"
+                                         << "2003-01-07"
+                                         << "2003-03-18" << 50;
+        QTest::newRow("finish at 08:00 counts that day") << "mpxj_sample.xml"
+                                                         << "Related Task 6b"
+                                                         << "2003-01-07"
+                                                         << "2003-01-08" << 1;
+        QTest::newRow("start at 23:00, over a weekend") << "mpxj_sample1.xml"
+                                                        << "Assigned Task 2"
+                                                        << "2003-01-07"
+                                                        << "2003-01-14" << 5;
+        QTest::newRow("over a weekend") << "aspose_not_updated.xml"
+                                        << "Task 3"
+                                        << "2000-01-27"
+                                        << "2000-01-31" << 2;
+        // The file closes Thursday 16 September: four days of work, which
+        // the application (open that day) ends on Monday.
+        QTest::newRow("a closed day inside the task") << "gp_holidays.xml"
+                                                      << "task1"
+                                                      << "2010-09-15"
+                                                      << "2010-09-20" << 3;
+    }
+    void corpusTaskDates()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, task);
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(int, duration);
+        const QString path = corpusDir() + u'/' + file;
+        if (!QFile::exists(path))
+            QSKIP("The corpus folder ../shared/corpus/mspdi is not beside the source tree.");
+        Application app;
+        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+        QVERIFY(result.ok());
+        const KPTaskList &tasks = result.value().project->projectTasks();
+        const auto it = std::find_if(tasks.cbegin(), tasks.cend(),
+                                     [&](const KPTaskPtr &t) { return t->taskName() == task; });
+        QVERIFY(it != tasks.cend());
+        QCOMPARE(day((*it)->taskBeginDate()), begin);
+        QCOMPARE(day((*it)->taskEndDate()), end);
+        QCOMPARE((*it)->duration(), duration);
     }
 
     void successMessage()
