@@ -10,6 +10,7 @@
 #include "platform/kpcurrencyformatter.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
+#include "scheduling/kpcurrencyformatter.h"
 #include "scheduling/kpscheduling.h"
 
 #include <QDir>
