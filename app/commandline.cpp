@@ -10,7 +10,6 @@
 #include "platform/kpcurrencyformatter.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
-#include "scheduling/kpcurrencyformatter.h"
 #include "scheduling/kpscheduling.h"
 
 #include <QDir>
