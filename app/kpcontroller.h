@@ -38,9 +38,14 @@ class QTimer;
 class QWidget;
 
 // The application controller: owns the preferences store, the resources
-// library, the icons, the currency formatter, the automatic-save timer and
-// the main window, and runs start-up and quit. The windows of later parts
-// connect to its signals and fill its hooks.
+// library, the icons, the currency formatter and the main window, runs
+// start-up and quit, and wires the small classes that do the work:
+// KPOpenProjects (the open projects and the global project), KPFileCommands
+// (open, close, save, save as, auto-save), KPTimeNavigator (periods,
+// navigation, scale) and KPCommandRules (what menus and toolbar enable).
+// It keeps the project shown, the view mode, the panes and the display
+// options. New parts follow the same pattern: a class of their own, made
+// and connected here.
 class KPController : public QObject
 {
     Q_OBJECT

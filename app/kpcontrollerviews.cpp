@@ -16,6 +16,7 @@
 #include "gantt/kpressourcesoutline.h"
 #include "gantt/kprulerview.h"
 #include "model/kpproject.h"
+#include "platform/kpcheck.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 
@@ -85,7 +86,8 @@ KPProjectView *KPController::projectView() const
 void KPController::setUpMainWindow()
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (!w || w->property("kpSetUp").toBool())
+    KP_CHECK(w, return );
+    if (w->property("kpSetUp").toBool())
         return;
     w->setProperty("kpSetUp", true);
     KPRowResizableOutlineView *outline = w->projectRessources();
@@ -170,8 +172,7 @@ void KPController::applyPreferencesToViews()
     KPMainWindow *w = m_mainWindow.get();
     if (m_rulerView)
         m_rulerView->reloadActiveDays();
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     if (const auto colour = m_prefs->colorForKey(key("KPProjectInfosColor")))
         w->projectInfosView()->setBackgroundColor(QColor::fromRgbF(
             float(colour->red), float(colour->green), float(colour->blue), float(colour->alpha)));
@@ -187,8 +188,7 @@ void KPController::applyPreferencesToViews()
 void KPController::showProjectInViews(KPProject *project)
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     w->projectView()->setProject(project);
     w->ganttView()->setProject(project);
     w->projectRessources()->setProject(project);
@@ -309,8 +309,7 @@ void KPController::switchProjectDo(int index)
 void KPController::noProjectOpenDo()
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     if (!m_openedProject) {
         m_globalProjectDisplayed = false;
         m_viewButtonsDisabled = true;
@@ -345,8 +344,7 @@ void KPController::noProjectOpenDo()
 
 void KPController::setWindowTitle()
 {
-    if (!m_mainWindow)
-        return;
+    KP_CHECK(m_mainWindow, return );
     const QString title = tr("Keplan Project");
     if (m_openedProject)
         m_mainWindow->setWindowTitle(
@@ -372,8 +370,7 @@ void KPController::switchToView(View view)
     m_currentViewModeSelected = view;
     if (m_timeNavigator)
         m_timeNavigator->setView(view);
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     KPRowResizableOutlineView *outline = w->projectRessources();
     KPProjectView *chart = w->projectView();
     outline->deselectAll();
@@ -472,8 +469,7 @@ void KPController::switchToView(View view)
 void KPController::alignRowsWithChart()
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     // The rows pane ends where the chart's visible area ends, so both can
     // scroll to the same last row.
     w->projectRessources()->setHorizontalBarShown(
@@ -485,8 +481,7 @@ void KPController::alignRowsWithChart()
 void KPController::resizeProjectHeader()
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     KPProjectView *chart = w->projectView();
     chart->setRows(w->projectRessources()->ganttRows());
     chart->ensureLayout();
@@ -496,8 +491,7 @@ void KPController::resizeProjectHeader()
 void KPController::applyRowHeights()
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     KPRowResizableOutlineView *outline = w->projectRessources();
     KPProjectView *chart = w->projectView();
     const int rows = std::min(outline->numberOfRows(), chart->ganttLayout().rowCount());
@@ -526,8 +520,7 @@ int KPController::projectRowForPosition(float y) const
 void KPController::updateBoxes()
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     const bool inspector = m_insptectorCanBeOpen && m_inspectorPaneOpen;
     w->inspectorPane()->setVisible(inspector);
     w->projectList()->setVisible(m_projectPaneOpen);
@@ -586,8 +579,7 @@ void KPController::fitRessourcesPane(bool tasks)
 void KPController::showRessources()
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     QSplitter *split = w->ganttSplitView();
     QList<int> sizes = split->sizes();
     if (sizes.size() < 2)
@@ -627,8 +619,7 @@ void KPController::switchGanttDisplayOption()
 void KPController::updateDisplayOptionControls()
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     KPProjectView *chart = w->projectView();
     chart->setClosedDaysUp(m_closedDaysUp);
     chart->setDisplayDivider(m_displayDivider);
@@ -721,8 +712,7 @@ void KPController::showHelp()
 void KPController::customizeToolbar()
 {
     KPMainWindow *w = m_mainWindow.get();
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     QDialog dialog(w);
     dialog.setWindowTitle(tr("Customize Toolbar"));
     auto *layout = new QVBoxLayout(&dialog);

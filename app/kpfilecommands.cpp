@@ -50,6 +50,11 @@ KPFileCommands::KPFileCommands(Preferences *prefs, KPOpenProjects *projects,
 
 KPFileCommands::~KPFileCommands() = default;
 
+void KPFileCommands::setWindow(QWidget *window)
+{
+    m_window = window;
+}
+
 void KPFileCommands::setProject(KPProject *project)
 {
     m_project = project;

@@ -37,7 +37,7 @@ public:
     // The calendar read files and the sample use, and the window dialogs
     // open over (both made at start-up).
     void setCalendar(KPCalendar *calendar) { m_calendar = calendar; }
-    void setWindow(QWidget *window) { m_window = window; }
+    void setWindow(QWidget *window);
     // The project shown: the one Close, Save and Save As act on.
     void setProject(KPProject *project);
 

@@ -7,6 +7,7 @@
 #include "gantt/kpprojectview.h"
 #include "gantt/kprulerview.h"
 #include "model/kpproject.h"
+#include "platform/kpcheck.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 
@@ -104,8 +105,7 @@ float KPTimeNavigator::allPeriodScaleFor(float visibleWidth, qint64 days)
 
 void KPTimeNavigator::disableControls()
 {
-    if (!m_window)
-        return;
+    KP_CHECK(m_window, return );
     for (const DisplayPeriod period : kAllPeriods)
         m_window->periodButton(period)->setEnabled(false);
     timeNavButtonsSetEnabled(false);
@@ -116,8 +116,7 @@ void KPTimeNavigator::disableControls()
 
 void KPTimeNavigator::enablePeriodButtons()
 {
-    if (!m_window)
-        return;
+    KP_CHECK(m_window, return );
     for (const DisplayPeriod period : kAllPeriods)
         m_window->periodButton(period)->setEnabled(period != DisplayPeriod::Day ||
                                                    m_view != View::RessourceLoad);
@@ -125,8 +124,7 @@ void KPTimeNavigator::enablePeriodButtons()
 
 void KPTimeNavigator::scrollToStart()
 {
-    if (!m_window)
-        return;
+    KP_CHECK(m_window, return );
     m_window->ganttView()->scrollViewToPoint(0);
     setSliderValue(m_window->rulerSlider(), 0);
     m_rulerSliderLastValue = 0;
@@ -191,8 +189,7 @@ CalendarDate KPTimeNavigator::projectLastDate() const
 void KPTimeNavigator::switchDisplay(DisplayPeriod period)
 {
     KPMainWindow *w = m_window;
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     if (!m_project) {
         // Without a project the button is turned off again.
         for (const DisplayPeriod p : kAllPeriods)
@@ -305,8 +302,7 @@ void KPTimeNavigator::timeNavButtonsSetEnabled(bool enabled)
     if (m_timeNavButtonsEnabled == enabled)
         return;
     m_timeNavButtonsEnabled = enabled;
-    if (!m_window)
-        return;
+    KP_CHECK(m_window, return );
     m_window->leftButton()->setEnabled(enabled);
     m_window->rightButton()->setEnabled(enabled);
 }
@@ -439,8 +435,7 @@ void KPTimeNavigator::goToDate(const CalendarDate &date)
 void KPTimeNavigator::syncRulerSlider()
 {
     KPMainWindow *w = m_window;
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     const QScrollBar *bar = w->ganttView()->horizontalScrollBar();
     const int percent =
         bar->maximum() > 0 ? int(std::lround(100.0 * bar->value() / bar->maximum())) : 0;
@@ -451,8 +446,7 @@ void KPTimeNavigator::syncRulerSlider()
 void KPTimeNavigator::viewScrolled()
 {
     KPMainWindow *w = m_window;
-    if (!w)
-        return;
+    KP_CHECK(w, return );
     syncRulerSlider();
     // A scroll of the chart window closes the scale panel.
     w->scaleView()->removeScaleSlider();

@@ -5,6 +5,7 @@
 #include "ganttlayout/kpganttlayout.h"
 #include "model/kpproject.h"
 #include "model/kpscheduler.h"
+#include "platform/kpcheck.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 
@@ -494,8 +495,7 @@ void KPGanttInteraction::resizeTo(const QPointF &q)
 {
     KPTask *task = m_task.get();
     KPCalendar *calendar = m_view->calendar();
-    if (!task || !calendar)
-        return;
+    KP_CHECK(task && calendar, return );
     const float x = float(q.x());
     const CalendarDate date = calendar->dateForPosition(x);
     const CalendarDate begin = task->taskBeginDate();
@@ -599,8 +599,7 @@ void KPGanttInteraction::moveToRow(const QPointF &q)
 
 void KPGanttInteraction::dragLink(const QPointF &q)
 {
-    if (!m_task)
-        return;
+    KP_CHECK(m_task, return );
     m_task->setEndPoint(toKPPoint(q));
     m_task->setMakingDependency(true);
     const KPTaskPtr target = taskUnder(q);
@@ -616,8 +615,7 @@ void KPGanttInteraction::dropLink(const QPointF &q)
 {
     KPProject *p = project();
     const KPTaskPtr source = m_task;
-    if (!source)
-        return;
+    KP_CHECK(source, return );
     source->setMakingDependency(false);
     m_view->setLinkTargetTask({});
     KPRessourceRecordPtr targetRessource;
@@ -645,8 +643,7 @@ KPTaskPtr KPGanttInteraction::drawTask(int row, int subRow, float x)
     KPProject *p = project();
     KPCalendar *calendar = m_view->calendar();
     const KPRessourceRecordPtr ressource = ressourceOfRow(row);
-    if (!p || !calendar || !ressource)
-        return {};
+    KP_CHECK(p && calendar && ressource, return {});
     KPTaskPtr task = KPTask::create(tr("new action"), m_view->preferences());
     task->addRessource(ressource, subRow);
     p->addTaskToProject(task);

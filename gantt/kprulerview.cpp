@@ -2,6 +2,7 @@
 
 #include "gantt/kpchartstyle.h"
 #include "model/kpproject.h"
+#include "platform/kpcheck.h"
 #include "platform/kpworkingdays.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
@@ -172,7 +173,8 @@ void KPRulerView::setDayToDisplay(const CalendarDate &date)
 
 void KPRulerView::setDateOrigin(const CalendarDate &date)
 {
-    if (!m_calendar || !date.isValid())
+    KP_CHECK(m_calendar, return );
+    if (!date.isValid())
         return;
     m_calendar->setDateOrigin(date);
     relayout();
@@ -264,8 +266,7 @@ void KPRulerView::scrollViewToPoint(float x)
 
 void KPRulerView::scrollRulerView(int percent)
 {
-    if (!m_calendar)
-        return;
+    KP_CHECK(m_calendar, return );
     const int p = std::clamp(percent, 0, 100);
     const float scrollable = std::max(0.0f, m_calendar->frameWidth() - superViewWidth());
     scrollViewToPoint(std::trunc(float(p) * scrollable / 100.0f));
@@ -339,8 +340,7 @@ float KPRulerView::dayHeaderBoxWidth(float enclosingWidth)
 KPRulerScene KPRulerView::scene(const QRectF &area)
 {
     KPRulerScene scene;
-    if (!m_calendar)
-        return scene;
+    KP_CHECK(m_calendar, return scene);
     DrawContext ctx;
     ctx.H = float(height());
     ctx.W = float(width());

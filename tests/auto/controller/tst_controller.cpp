@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -306,6 +307,16 @@ private Q_SLOTS:
         QCOMPARE(c->preferences().arrayForKey(QStringLiteral("actions Styles")).size(), 7);
         c->mergeStylesForProject(QVariantList{});
         QCOMPARE(reloaded.size(), 1);
+    }
+
+    void windowCallsBeforeStartAreLogged()
+    {
+        Account account;
+        auto c = account.controller();
+        // No window yet: a wrong call order shows in the log and does nothing.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^check failed: w ")));
+        c->noProjectOpenDo();
+        QVERIFY(!c->mainWindow());
     }
 
     void generatedIconsAreDistinctPictures()
