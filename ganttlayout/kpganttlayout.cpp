@@ -2,6 +2,7 @@
 
 #include "model/kpproject.h"
 #include "model/kpressourcestree.h"
+#include "model/kpressourcewalk.h"
 #include "platform/kpworkingdays.h"
 #include "scheduling/kpcalendar.h"
 
@@ -140,31 +141,19 @@ private:
 QHash<const KPRessourceRecord *, KPRessourceRecordPtr> parentsOf(const KPProject &project)
 {
     QHash<const KPRessourceRecord *, KPRessourceRecordPtr> parents;
+    // A group met again (shared by a damaged file) is walked once.
     QSet<const KPRessourceRecord *> seen;
-    struct Frame
-    {
-        KPRessourceRecordPtr group;
-        int depth;
-    };
-    QList<Frame> stack;
-    for (const KPRessourceRecordPtr &top : project.ressources().ressourcesTree()) {
-        if (top && top->isGroup())
-            stack.append({top, 0});
-    }
-    while (!stack.isEmpty()) {
-        const Frame frame = stack.takeLast();
-        if (seen.contains(frame.group.get()) || frame.depth > KPRessourcesTree::maxDepth)
-            continue;
-        seen.insert(frame.group.get());
-        for (const KPRessourceRecordPtr &child : *frame.group->childs()) {
-            if (!child)
-                continue;
-            if (!parents.contains(child.get()))
-                parents.insert(child.get(), frame.group);
-            if (child->isGroup())
-                stack.append({child, frame.depth + 1});
-        }
-    }
+    KPRessourceWalk::walk(project.ressources().ressourcesTree(), [&](const auto &visit) {
+        const KPRessourceRecord *record = visit.record.get();
+        if (visit.parent && !parents.contains(record))
+            parents.insert(record, visit.parent);
+        if (!visit.record->isGroup())
+            return KPRessourceWalk::Step::Continue;
+        if (seen.contains(record))
+            return KPRessourceWalk::Step::SkipMembers;
+        seen.insert(record);
+        return KPRessourceWalk::Step::Continue;
+    });
     return parents;
 }
 

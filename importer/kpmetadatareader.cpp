@@ -2,6 +2,7 @@
 
 #include "model/kpressourcearchiving.h"
 #include "model/kpressourcestree.h"
+#include "model/kpressourcewalk.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/typedstreamunarchiver.h"
 
@@ -33,23 +34,11 @@ QString textOf(const ArchiveValue &value)
 
 void flattenResources(const KPRessourceList &list, QStringList &names)
 {
-    // Depth-first in tree order without recursion; the decoder already cut
-    // any group that contains itself.
-    QList<std::pair<const KPRessourceList *, qsizetype>> stack{{&list, 0}};
-    while (!stack.isEmpty() && stack.size() <= KPRessourcesTree::maxDepth) {
-        auto &[current, index] = stack.last();
-        if (index >= current->size()) {
-            stack.removeLast();
-            continue;
-        }
-        const KPRessourceRecordPtr record = current->at(index++);
-        if (!record)
-            continue;
-        if (const KPRessourceList *childs = record->childs())
-            stack.append({childs, 0});
-        else if (record->contains(QStringLiteral("Name")))
-            names.append(record->name());
-    }
+    KPRessourceWalk::walk(list, [&](const auto &visit) {
+        if (!visit.record->isGroup() && visit.record->contains(QStringLiteral("Name")))
+            names.append(visit.record->name());
+        return KPRessourceWalk::Step::Continue;
+    });
 }
 
 struct Fields

@@ -1,6 +1,7 @@
 #include "model/kpproject.h"
 
 #include "model/kpressourceicons.h"
+#include "model/kpressourcewalk.h"
 #include "model/kpscheduler.h"
 #include "model/kpsnapshotwriter.h"
 #include "model/kpundoring.h"
@@ -24,35 +25,24 @@ QString newTmpSaveName()
            QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-KPRessourceRecordPtr firstRessourceNamed(const KPRessourceList &list, const QString &name,
-                                         int depth)
+KPRessourceRecordPtr firstRessourceNamed(const KPRessourceList &list, const QString &name)
 {
-    if (depth > KPRessourcesTree::maxDepth)
-        return nullptr;
-    for (const KPRessourceRecordPtr &record : list) {
-        if (!record)
-            continue;
-        if (const KPRessourceList *childs = record->childs()) {
-            if (KPRessourceRecordPtr found = firstRessourceNamed(*childs, name, depth + 1))
-                return found;
-        } else if (record->name() == name) {
-            return record;
-        }
-    }
-    return nullptr;
+    KPRessourceRecordPtr found;
+    KPRessourceWalk::walk(list, [&](const auto &visit) {
+        if (visit.record->isGroup() || visit.record->name() != name)
+            return KPRessourceWalk::Step::Continue;
+        found = visit.record;
+        return KPRessourceWalk::Step::Stop;
+    });
+    return found;
 }
 
-bool containsRecord(const KPRessourceList &list, const KPRessourceRecordPtr &record, int depth)
+bool containsRecord(const KPRessourceList &list, const KPRessourceRecordPtr &record)
 {
-    if (depth > KPRessourcesTree::maxDepth)
-        return false;
-    for (const KPRessourceRecordPtr &item : list) {
-        if (item == record)
-            return true;
-        if (item && item->childs() && containsRecord(*item->childs(), record, depth + 1))
-            return true;
-    }
-    return false;
+    return KPRessourceWalk::walk(list, [&](const auto &visit) {
+        return visit.record == record ? KPRessourceWalk::Step::Stop
+                                      : KPRessourceWalk::Step::Continue;
+    });
 }
 
 } // namespace
@@ -405,7 +395,7 @@ void KPProject::removingRessource(const KPRessourceRecordPtr &record)
 bool KPProject::delRessourceByName(const QString &name)
 {
     KPRessourceList &top = m_projectRessourcesTree.ressourcesTree();
-    const KPRessourceRecordPtr record = firstRessourceNamed(top, name, 0);
+    const KPRessourceRecordPtr record = firstRessourceNamed(top, name);
     if (!record)
         return false;
     const bool isNobody = record == m_nobodyExists;
@@ -440,7 +430,7 @@ void KPProject::updateDependencies(const KPTaskPtr &task, const KPRessourceRecor
 void KPProject::addRessourceToProject(const KPRessourceRecordPtr &record)
 {
     // The record itself goes in, not a copy; but only once.
-    if (!record || containsRecord(m_projectRessourcesTree.ressourcesTree(), record, 0))
+    if (!record || containsRecord(m_projectRessourcesTree.ressourcesTree(), record))
         return;
     KPRessourceList &childs = m_projectRessourcesTree.rootChilds();
     if (!KPRessourcesTree::insertNewElement(record, childs, childs.size()))

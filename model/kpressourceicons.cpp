@@ -1,5 +1,7 @@
 #include "model/kpressourceicons.h"
 
+#include "model/kpressourcewalk.h"
+
 namespace KPRessourceIcons {
 
 QString iconName(int index)
@@ -24,37 +26,30 @@ bool hasImage(const KPRessourceRecord &record)
     return icon.canConvert<KPImage>() && !icon.value<KPImage>().isNull();
 }
 
-void restore(const KPRessourceList &list, const KPIconProvider &provider, bool force, int depth)
+void restore(const KPRessourceRecordPtr &record, const KPIconProvider &provider, bool force)
 {
-    // Records are shared, so a damaged graph could nest without end; a real
-    // tree is never this deep.
-    if (depth > 1000)
+    if (!force && hasImage(*record))
         return;
-    for (const KPRessourceRecordPtr &record : list) {
-        if (!record)
-            continue;
-        if (const KPRessourceList *childs = record->childs()) {
-            restore(*childs, provider, force, depth + 1);
-            continue;
-        }
-        if (!force && hasImage(*record))
-            continue;
-        bool ok = false;
-        const int index = record->value(QStringLiteral("iconFile")).toInt(&ok);
-        if (!ok)
-            continue;
-        const KPImage image = provider.iconForIndex(index);
-        if (!image.isNull())
-            record->setValue(QStringLiteral("Icon"), QVariant::fromValue(image));
-    }
+    bool ok = false;
+    const int index = record->value(QStringLiteral("iconFile")).toInt(&ok);
+    if (!ok)
+        return;
+    const KPImage image = provider.iconForIndex(index);
+    if (!image.isNull())
+        record->setValue(QStringLiteral("Icon"), QVariant::fromValue(image));
 }
 
 } // namespace
 
 void restoreIcons(const KPRessourceList &list, const KPIconProvider *provider, bool force)
 {
-    if (provider)
-        restore(list, *provider, force, 0);
+    if (!provider)
+        return;
+    KPRessourceWalk::walk(list, [&](const auto &visit) {
+        if (!visit.record->isGroup())
+            restore(visit.record, *provider, force);
+        return KPRessourceWalk::Step::Continue;
+    });
 }
 
 } // namespace KPRessourceIcons

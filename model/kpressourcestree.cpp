@@ -1,6 +1,7 @@
 #include "model/kpressourcestree.h"
 
 #include "model/kpressourceicons.h"
+#include "model/kpressourcewalk.h"
 
 #include <algorithm>
 
@@ -8,173 +9,31 @@ namespace {
 
 const QString kName = QStringLiteral("Name");
 
-bool containsName(const KPRessourceList &list, const QString &name, int depth)
+using KPRessourceWalk::Step;
+
+bool hasName(const KPRessourceRecordPtr &record, const QString &name)
 {
-    if (depth > KPRessourcesTree::maxDepth)
-        return false;
-    for (const KPRessourceRecordPtr &record : list) {
-        if (!record)
-            continue;
-        if (record->contains(kName) && record->name() == name)
-            return true;
-        if (const KPRessourceList *childs = record->childs();
-            childs && containsName(*childs, name, depth + 1))
-            return true;
-    }
-    return false;
+    return record->contains(kName) && record->name() == name;
 }
 
-KPRessourceRecordPtr findByName(const KPRessourceRecordPtr &record, const QString &name, int depth)
+KPRessourceRecordPtr findByName(const KPRessourceRecordPtr &record, const QString &name)
 {
-    if (!record || depth > KPRessourcesTree::maxDepth)
-        return {};
-    if (record->contains(kName) && record->name() == name)
-        return record;
-    if (const KPRessourceList *childs = record->childs()) {
-        for (const KPRessourceRecordPtr &child : *childs) {
-            if (KPRessourceRecordPtr found = findByName(child, name, depth + 1))
-                return found;
-        }
-    }
-    return {};
-}
-
-KPRessourceList *findListHolding(KPRessourceList &list, const QString &name, int depth)
-{
-    if (depth > KPRessourcesTree::maxDepth)
-        return nullptr;
-    for (const KPRessourceRecordPtr &record : list) {
-        if (!record)
-            continue;
-        if (record->contains(kName) && record->name() == name)
-            return &list;
-        if (KPRessourceList *childs = record->childs()) {
-            if (KPRessourceList *found = findListHolding(*childs, name, depth + 1))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
-KPRessourceRecordPtr findFather(const KPRessourceRecordPtr &group,
-                                const KPRessourceRecordPtr &record, int depth)
-{
-    if (!group || depth > KPRessourcesTree::maxDepth)
-        return {};
-    const KPRessourceList *childs = group->childs();
-    if (!childs)
-        return {};
-    for (const KPRessourceRecordPtr &child : *childs) {
-        if (child == record)
-            return group;
-    }
-    for (const KPRessourceRecordPtr &child : *childs) {
-        if (KPRessourceRecordPtr found = findFather(child, record, depth + 1))
-            return found;
-    }
-    return {};
-}
-
-bool isParent(const KPRessourceRecordPtr &a, const KPRessourceRecordPtr &b, int depth)
-{
-    if (!a || !b || depth > KPRessourcesTree::maxDepth)
-        return false;
-    if (a == b)
-        return true;
-    if (const KPRessourceList *childs = a->childs()) {
-        for (const KPRessourceRecordPtr &child : *childs) {
-            if (isParent(child, b, depth + 1))
-                return true;
-        }
-    }
-    return false;
+    KPRessourceRecordPtr found;
+    KPRessourceWalk::walkFrom(record, [&](const auto &visit) {
+        if (!hasName(visit.record, name))
+            return Step::Continue;
+        found = visit.record;
+        return Step::Stop;
+    });
+    return found;
 }
 
 // Whether the list is the member list of the record or of a group below it.
-bool ownsList(const KPRessourceRecordPtr &record, const KPRessourceList *list, int depth)
+bool ownsList(const KPRessourceRecordPtr &record, const KPRessourceList *list)
 {
-    if (!record || depth > KPRessourcesTree::maxDepth)
-        return false;
-    const KPRessourceList *childs = record->childs();
-    if (!childs)
-        return false;
-    if (childs == list)
-        return true;
-    for (const KPRessourceRecordPtr &child : *childs) {
-        if (ownsList(child, list, depth + 1))
-            return true;
-    }
-    return false;
-}
-
-bool removeRecursive(KPRessourceList &list, const KPRessourceRecordPtr &item, int depth)
-{
-    if (depth > KPRessourcesTree::maxDepth)
-        return false;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const KPRessourceRecordPtr &record = list.at(i);
-        if (record == item) {
-            list.removeAt(i);
-            return true;
-        }
-        if (record) {
-            if (KPRessourceList *childs = record->childs();
-                childs && removeRecursive(*childs, item, depth + 1))
-                return true;
-        }
-    }
-    return false;
-}
-
-void collectResources(const KPRessourceList &list, KPRessourceList &out, int depth)
-{
-    if (depth > KPRessourcesTree::maxDepth)
-        return;
-    for (const KPRessourceRecordPtr &record : list) {
-        if (!record)
-            continue;
-        if (const KPRessourceList *childs = record->childs())
-            collectResources(*childs, out, depth + 1);
-        else
-            out.append(record);
-    }
-}
-
-void setStateRecursive(const KPRessourceRecordPtr &record, const QString &key, int state, int depth)
-{
-    if (!record || depth > KPRessourcesTree::maxDepth)
-        return;
-    record->setValue(key, state);
-    if (const KPRessourceList *childs = record->childs()) {
-        for (const KPRessourceRecordPtr &child : *childs)
-            setStateRecursive(child, key, state, depth + 1);
-    }
-}
-
-// Brings the group up to date from its members and answers its state.
-int updateStateRecursive(const KPRessourceRecordPtr &record, const QString &key, int depth)
-{
-    const int own = KPRessourcesTree::state(record, key);
-    const KPRessourceList *childs = record->childs();
-    if (!childs || childs->isEmpty() || depth > KPRessourcesTree::maxDepth)
-        return own;
-    bool any = false;
-    int combined = 0;
-    for (const KPRessourceRecordPtr &child : *childs) {
-        if (!child)
-            continue;
-        const int s = updateStateRecursive(child, key, depth + 1);
-        if (!any) {
-            combined = s;
-            any = true;
-        } else if (s != combined) {
-            combined = -1;
-        }
-    }
-    if (!any)
-        return own;
-    record->setValue(key, combined);
-    return combined;
+    return KPRessourceWalk::walkFrom(record, [&](const auto &visit) {
+        return visit.record->childs() == list ? Step::Stop : Step::Continue;
+    });
 }
 
 } // namespace
@@ -252,7 +111,7 @@ KPRessourceRecordPtr KPRessourcesTree::createNewGroup2() const
 bool KPRessourcesTree::insertNewElement(const KPRessourceRecordPtr &record, KPRessourceList &parent,
                                         qsizetype index)
 {
-    if (!record || ownsList(record, &parent, 0))
+    if (!record || ownsList(record, &parent))
         return false;
     parent.insert(std::clamp<qsizetype>(index, 0, parent.size()), record);
     return true;
@@ -260,36 +119,66 @@ bool KPRessourcesTree::insertNewElement(const KPRessourceRecordPtr &record, KPRe
 
 bool KPRessourcesTree::deleteRecursiveItem(KPRessourceList &list, const KPRessourceRecordPtr &item)
 {
-    return item && removeRecursive(list, item, 0);
+    if (!item)
+        return false;
+    return KPRessourceWalk::walk(list, [&](const auto &visit) {
+        if (visit.record != item)
+            return Step::Continue;
+        visit.list.removeAt(visit.index);
+        return Step::Stop;
+    });
 }
 
 bool KPRessourcesTree::isAlreadySet(const QString &name, const KPRessourceList &list)
 {
-    return containsName(list, name, 0);
+    return KPRessourceWalk::walk(list, [&](const auto &visit) {
+        return hasName(visit.record, name) ? Step::Stop : Step::Continue;
+    });
 }
 
 KPRessourceRecordPtr KPRessourcesTree::getItemByName(const KPRessourceRecordPtr &record,
                                                      const QString &name)
 {
-    return findByName(record, name, 0);
+    return findByName(record, name);
 }
 
 KPRessourceList *KPRessourcesTree::getFatherOfElem(KPRessourceList &list, const QString &name)
 {
     if (name == tr("Resources"))
         return &m_ressourcesTree;
-    return findListHolding(list, name, 0);
+    KPRessourceList *holding = nullptr;
+    KPRessourceWalk::walk(list, [&](const auto &visit) {
+        if (!hasName(visit.record, name))
+            return Step::Continue;
+        holding = &visit.list;
+        return Step::Stop;
+    });
+    return holding;
 }
 
 KPRessourceRecordPtr KPRessourcesTree::getItemFatherOfElem(const KPRessourceRecordPtr &group,
                                                            const KPRessourceRecordPtr &record)
 {
-    return findFather(group, record, 0);
+    KPRessourceRecordPtr father;
+    if (!group)
+        return father;
+    // A group's own members are looked at before the groups among them.
+    KPRessourceWalk::walkFrom(group, [&](const auto &visit) {
+        const KPRessourceList *childs = visit.record->childs();
+        if (!childs || !childs->contains(record))
+            return Step::Continue;
+        father = visit.record;
+        return Step::Stop;
+    });
+    return father;
 }
 
 bool KPRessourcesTree::isThisItem(const KPRessourceRecordPtr &a, const KPRessourceRecordPtr &b)
 {
-    return isParent(a, b, 0);
+    if (!a || !b)
+        return false;
+    return KPRessourceWalk::walkFrom(
+        a, [&](const auto &visit) { return visit.record == b ? Step::Stop : Step::Continue; });
 }
 
 const KPRessourceList &KPRessourcesTree::sons()
@@ -301,7 +190,11 @@ const KPRessourceList &KPRessourcesTree::sons()
 
 void KPRessourcesTree::fillSons(const KPRessourceList &list)
 {
-    collectResources(list, m_sons, 0);
+    KPRessourceWalk::walk(list, [&](const auto &visit) {
+        if (!visit.record->isGroup())
+            m_sons.append(visit.record);
+        return Step::Continue;
+    });
 }
 
 int KPRessourcesTree::state(const KPRessourceRecordPtr &record, const QString &key)
@@ -314,13 +207,40 @@ int KPRessourcesTree::state(const KPRessourceRecordPtr &record, const QString &k
 
 void KPRessourcesTree::setState(const KPRessourceRecordPtr &record, const QString &key, int state)
 {
-    setStateRecursive(record, key, state < 0 ? -1 : (state > 0 ? 1 : 0), 0);
+    const int value = state < 0 ? -1 : (state > 0 ? 1 : 0);
+    if (!record)
+        return;
+    KPRessourceWalk::walkFrom(record, [&](const auto &visit) {
+        visit.record->setValue(key, value);
+        return Step::Continue;
+    });
 }
 
 void KPRessourcesTree::updateStates(const QString &key)
 {
-    for (const KPRessourceRecordPtr &record : m_ressourcesTree) {
-        if (record)
-            updateStateRecursive(record, key, 0);
+    // Groups in walk order come before their members; taken backwards, every
+    // group is brought up to date after the groups below it.
+    KPRessourceList groups;
+    KPRessourceWalk::walk(m_ressourcesTree, [&](const auto &visit) {
+        if (visit.record->isGroup())
+            groups.append(visit.record);
+        return Step::Continue;
+    });
+    for (auto group = groups.crbegin(); group != groups.crend(); ++group) {
+        bool any = false;
+        int combined = 0;
+        for (const KPRessourceRecordPtr &child : *(*group)->childs()) {
+            if (!child)
+                continue;
+            const int s = state(child, key);
+            if (!any) {
+                combined = s;
+                any = true;
+            } else if (s != combined) {
+                combined = -1;
+            }
+        }
+        if (any)
+            (*group)->setValue(key, combined);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/kpressourcerecord.h"
+#include "model/kpressourcewalk.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -79,7 +80,7 @@ public:
 
     // Deepest nesting accepted when walking records; deeper members are
     // ignored (only a damaged file could hold such a tree).
-    static constexpr int maxDepth = 1000;
+    static constexpr int maxDepth = KPRessourceWalk::maxDepth;
 
 private:
     KPRessourceRecordPtr createUniquelyNamed(const QString &format, bool group) const;

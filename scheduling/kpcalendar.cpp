@@ -1,5 +1,6 @@
 #include "scheduling/kpcalendar.h"
 
+#include "platform/kpcheck.h"
 #include "platform/preferences.h"
 
 #include <climits>
@@ -242,8 +243,7 @@ void KPCalendar::setPixelsPerDay(float pixelsPerDay)
 {
     // A scale of zero or less would put every date at one place and make
     // dateForPosition divide by zero.
-    if (!(pixelsPerDay > 0.0f) || !std::isfinite(pixelsPerDay))
-        return;
+    KP_CHECK(pixelsPerDay > 0.0f && std::isfinite(pixelsPerDay), return);
     const qint64 days = wholeDaysInRange();
     if (days > 0 && m_visibleWidth > float(days) * pixelsPerDay)
         pixelsPerDay = m_visibleWidth / float(days);

@@ -1,6 +1,7 @@
 #include "scheduling/kpdependencyscheduler.h"
 
 #include "model/kpproject.h"
+#include "platform/kpcheck.h"
 #include "scheduling/kpcalendar.h"
 #include "scheduling/kpcriticalpath.h"
 #include "scheduling/kpfastcalendar.h"
@@ -32,8 +33,9 @@ bool KPDependencyScheduler::validateBeginDateFoRTask(const KPProject &project, c
 
 bool KPDependencyScheduler::shift(KPProject &project, KPTask &task, CalendarDate &latestEnd)
 {
-    if (!m_calendar)
-        return false;
+    // The calendar is the ruler's; a scheduler used after it is gone is
+    // used in the wrong order.
+    KP_CHECK(m_calendar, return false);
     KPFastCalendar calendar(*m_calendar);
     const KPScheduling::KPPropagation moves = KPScheduling::propagateFrom(project, task, calendar);
     if (moves.latestEnd.isValid() && (!latestEnd.isValid() || latestEnd < moves.latestEnd))
@@ -46,7 +48,8 @@ bool KPDependencyScheduler::shift(KPProject &project, KPTask &task, CalendarDate
 // it ending on a task's own last day when a task was pushed twice.)
 void KPDependencyScheduler::extendRuler(KPProject &project, const CalendarDate &latestEnd)
 {
-    if (!m_calendar || !latestEnd.isValid())
+    KP_CHECK(m_calendar, return);
+    if (!latestEnd.isValid())
         return;
     const CalendarDate rulerEnd = m_calendar->rulerViewEndDate();
     if (rulerEnd.isValid() && !(rulerEnd < latestEnd))

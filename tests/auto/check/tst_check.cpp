@@ -1,4 +1,5 @@
 #include "platform/kpcheck.h"
+#include "scheduling/kpcalendar.h"
 
 #include <QList>
 #include <QTest>
@@ -79,6 +80,23 @@ private Q_SLOTS:
         QCOMPARE(kept, 3);
         QCOMPARE(seen, 2);
         QCOMPARE(s_logged.size(), 3);
+    }
+
+    // A library's own check goes to the category of its folder, whatever
+    // the caller's.
+    void libraryCheckLogsToItsFolder()
+    {
+        KPCalendar calendar(nullptr);
+        const float scale = calendar.pixelsPerDay();
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        calendar.setPixelsPerDay(0.0f);
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(calendar.pixelsPerDay(), scale);
+        QCOMPARE(s_logged.size(), 1);
+        QCOMPARE(s_logged.first().category, QStringLiteral("keplan.scheduling"));
+        QVERIFY2(s_logged.first().message.contains(QStringLiteral("kpcalendar.cpp:")),
+                 qPrintable(s_logged.first().message));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "model/kpressourceicons.h"
 #include "model/kpressourcestree.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -223,6 +224,32 @@ private Q_SLOTS:
         QVERIFY(
             KPRessourcesTree::insertNewElement(group(QStringLiteral("g2")), *outer->childs(), -5));
         QCOMPARE(outer->childs()->first()->name(), QStringLiteral("g2"));
+    }
+
+    // Only a damaged graph holds a group inside itself; every walk stops at
+    // the depth limit and still answers from what lies above it.
+    void groupHoldingItselfEndsEveryWalk()
+    {
+        KPRessourceRecordPtr a = resource(QStringLiteral("a"));
+        KPRessourceRecordPtr loop = group(QStringLiteral("loop"), {a});
+        loop->childs()->append(loop);
+        KPRessourcesTree tree(QStringLiteral("R"));
+        tree.rootChilds() = {loop};
+        const auto breakLoop = qScopeGuard([&] { loop->childs()->clear(); });
+
+        QVERIFY(KPRessourcesTree::isAlreadySet(QStringLiteral("a"), tree.ressourcesTree()));
+        QVERIFY(!KPRessourcesTree::isAlreadySet(QStringLiteral("b"), tree.ressourcesTree()));
+        QVERIFY(!KPRessourcesTree::getItemByName(tree.root(), QStringLiteral("b")));
+        QCOMPARE(KPRessourcesTree::getItemFatherOfElem(tree.root(), a), loop);
+        QVERIFY(!KPRessourcesTree::isThisItem(loop, resource(QStringLiteral("b"))));
+        QVERIFY(!tree.getFatherOfElem(tree.ressourcesTree(), QStringLiteral("b")));
+        QVERIFY(tree.sons().contains(a));
+        QVERIFY(tree.sons().size() <= KPRessourcesTree::maxDepth);
+        KPRessourcesTree::setState(loop, QStringLiteral("activated"), 1);
+        tree.updateStates(QStringLiteral("activated"));
+        QCOMPARE(KPRessourcesTree::state(a, QStringLiteral("activated")), 1);
+        QVERIFY(KPRessourcesTree::deleteRecursiveItem(tree.ressourcesTree(), a));
+        QVERIFY(!KPRessourcesTree::deleteRecursiveItem(tree.ressourcesTree(), a));
     }
 
     void sharedRecordsAreOneObject()
