@@ -7,6 +7,7 @@
 #include "app/kpmainwindow.h"
 #include "app/kpprojectlist.h"
 #include "app/kpsampleproject.h"
+#include "app/kpundooffnotice.h"
 #include "gantt/kpprojectview.h"
 #include "model/kpproject.h"
 #include "model/kpprojectfile.h"
@@ -156,6 +157,7 @@ void KPController::takeProject(KPProject *project)
                 m_mainWindow->projectView()->refreshView();
         }
     });
+    KPUndoOffNotice::watch(project, m_mainWindow.get());
     project->setFormatter(std::make_shared<KPCurrencyFormatter>(m_currentFormatter));
     m_projectsList.append(project);
     Q_EMIT projectsListChanged();

@@ -1,6 +1,7 @@
 #include "app/kpcontroller.h"
 #include "model/kpressourceicons.h"
 #include "model/kpressourceslibrary.h"
+#include "model/kpsnapshotwriter.h"
 #include "platform/fileservices.h"
 #include "platform/gui/kpgeneratedicons.h"
 #include "platform/preferences.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -31,6 +33,12 @@ QStringList resourceNames(KPRessourcesTree &tree)
         names << r->name();
     return names;
 }
+
+class FailingWriter : public KPSnapshotWriter
+{
+public:
+    bool writeSnapshot(const KPProject &, const QString &) override { return false; }
+};
 
 } // namespace
 
@@ -233,6 +241,29 @@ private Q_SLOTS:
         c->mainWindow()->close();
         QTest::qWait(20);
         QVERIFY(c->mainWindow()->isVisible());
+    }
+
+    // A project whose undo snapshots cannot be written says so in the
+    // window, once; its undo stays off.
+    void undoOffIsShownInTheWindow()
+    {
+        Account account;
+        auto c = account.controller();
+        c->start();
+        KPProjectServices services = KPProjectServices::defaults();
+        services.snapshotWriter = std::make_shared<FailingWriter>();
+        services.snapshotFolder = account.dir.path();
+        auto *project = new KPProject(QStringLiteral("Fragile"), services);
+        c->addProject(project);
+        project->setComment(QStringLiteral("one"));
+        project->setComment(QStringLiteral("two"));
+        const QList<QMessageBox *> notices =
+            c->mainWindow()->findChildren<QMessageBox *>(QStringLiteral("undoOffNotice"));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first()->isVisible());
+        QVERIFY(notices.first()->text().contains(QStringLiteral("Fragile")));
+        QCOMPARE(project->allowUndo(), std::nullopt);
+        notices.first()->close();
     }
 
     void autoSaveTimerFollowsThePreference()
