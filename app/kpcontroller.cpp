@@ -3,6 +3,7 @@
 #include "app/kpmainwindow.h"
 #include "app/kpprojectlist.h"
 #include "app/kpselectioninfopanel.h"
+#include "app/kpundooffnotice.h"
 #include "gantt/kpganttview.h"
 #include "gantt/kpprojectview.h"
 #include "model/kpdefaults.h"
@@ -75,6 +76,9 @@ KPController::KPController(std::unique_ptr<Preferences> prefs, const KPEnvironme
             &KPController::mergeStylesForProject);
     connect(m_openProjects, &KPOpenProjects::projectsListChanged, this,
             &KPController::projectsListChanged);
+    // A project whose undo snapshots cannot be written says so in the window.
+    connect(m_openProjects, &KPOpenProjects::projectAdded, this,
+            [this](KPProject *project) { KPUndoOffNotice::watch(project, m_mainWindow.get()); });
     // The global project shown follows the projects' changes.
     connect(m_openProjects, &KPOpenProjects::fusionChanged, this, [this] {
         if (m_openedProject && m_openedProject == fusion() && m_mainWindow)

@@ -33,6 +33,7 @@ void KPOpenProjects::add(KPProject *project)
         }
     });
     m_projectsList.append(project);
+    Q_EMIT projectAdded(project);
     Q_EMIT projectsListChanged();
 }
 

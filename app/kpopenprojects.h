@@ -42,6 +42,8 @@ public:
 
 Q_SIGNALS:
     void projectsListChanged();
+    // A project joined the list (read, imported or made).
+    void projectAdded(KPProject *project);
     // The global project followed a change of one of the projects.
     void fusionChanged();
 

@@ -1,8 +1,8 @@
 #include "model/kpundoring.h"
 
 #include "model/kpsnapshotwriter.h"
-#include "platform/fileservices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -73,6 +73,8 @@ KPUndoRing::KPUndoRing(std::shared_ptr<KPSnapshotWriter> writer, QString folder)
 KPUndoRing::~KPUndoRing()
 {
     deleteFiles();
+    if (m_ownFolder && m_ownFolder->madeFresh)
+        QDir().rmdir(m_ownFolder->path);
 }
 
 void KPUndoRing::setKey(const QString &key)
@@ -96,6 +98,17 @@ void KPUndoRing::deleteFiles()
     }
 }
 
+void KPUndoRing::turnOff(const QString &reason)
+{
+    m_off = true;
+    deleteFiles();
+    if (m_reported)
+        return;
+    m_reported = true;
+    qCWarning(lcUndo) << "undo is off for the ring" << m_key << reason;
+    Q_EMIT failed(reason);
+}
+
 void KPUndoRing::setCurrent(int slot)
 {
     m_current = slot;
@@ -116,7 +129,15 @@ QString KPUndoRing::folder() const
 {
     if (!m_folder.isEmpty())
         return m_folder;
-    return FileServices::privateTemporaryFolder().value_or(QString());
+    // A ring that never writes needs no folder.
+    if (!m_writer)
+        return {};
+    if (!m_ownFolder) {
+        m_ownFolder = KPSnapshotFolder::choose();
+        if (m_ownFolder->path.isEmpty())
+            qCWarning(lcUndo) << "no private folder for undo snapshots:" << m_ownFolder->error;
+    }
+    return m_ownFolder->path;
 }
 
 QString KPUndoRing::path(int slot) const
@@ -129,12 +150,14 @@ QString KPUndoRing::path(int slot) const
 
 void KPUndoRing::write(const KPProject &project)
 {
-    if (!m_writer)
+    if (!m_writer || m_off)
         return;
     const QString target = path(m_current);
     if (target.isEmpty()) {
-        qCWarning(lcUndo) << "no private temporary folder for undo snapshots";
-        Q_EMIT failed(tr("No private temporary folder for the undo snapshots."));
+        QString reason = tr("No private folder for the undo snapshots.");
+        if (m_ownFolder && !m_ownFolder->error.isEmpty())
+            reason += u' ' + m_ownFolder->error;
+        turnOff(reason);
         return;
     }
     m_hasFiles = true;
@@ -157,7 +180,7 @@ void KPUndoRing::write(const KPProject &project)
             return writer->writeSnapshot(project, to);
         });
         if (!problem.isEmpty())
-            Q_EMIT failed(problem);
+            turnOff(problem);
         return;
     }
     if (!m_worker) {
@@ -167,11 +190,15 @@ void KPUndoRing::write(const KPProject &project)
     m_worker->start([this, target, sequence, work = std::move(work)] {
         const QString problem =
             completeSnapshot(target, sequence, [&](const QString &) { return work(); });
-        // The ring outlives its worker's jobs (its destructor waits), and a
-        // queued call to a ring deleted meanwhile is dropped.
-        if (!problem.isEmpty())
-            QMetaObject::invokeMethod(
-                this, [this, problem] { Q_EMIT failed(problem); }, Qt::QueuedConnection);
+        if (problem.isEmpty())
+            return;
+        // Off at once, so nothing is offered around the gap; the files and
+        // the report wait for the ring's thread. The ring outlives its
+        // worker's jobs (its destructor waits), and a queued call to a ring
+        // deleted meanwhile is dropped.
+        m_off = true;
+        QMetaObject::invokeMethod(
+            this, [this, problem] { turnOff(problem); }, Qt::QueuedConnection);
     });
 }
 
@@ -200,6 +227,8 @@ std::optional<qint64> KPUndoRing::snapshotSequence(int slot) const
 std::optional<QString> KPUndoRing::allowUndo() const
 {
     const std::optional<qint64> now = snapshotSequence(m_current);
+    if (m_off)
+        return std::nullopt;
     if (!now)
         return std::nullopt;
     const int previous = m_current - 1 < 0 ? kLastSlot : m_current - 1;
@@ -212,6 +241,8 @@ std::optional<QString> KPUndoRing::allowUndo() const
 std::optional<QString> KPUndoRing::allowRedo() const
 {
     const std::optional<qint64> now = snapshotSequence(m_current);
+    if (m_off)
+        return std::nullopt;
     if (!now)
         return std::nullopt;
     const int next = m_current + 1 > kLastSlot ? 0 : m_current + 1;

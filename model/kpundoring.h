@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/kpsnapshotfolder.h"
+
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,7 +25,9 @@ class QThreadPool;
 //
 // The files live as long as something can offer them: the ring deletes them
 // when it ends (its project closed, or the application quit) and when its key
-// moves (save as).
+// moves (save as). A snapshot that cannot be written turns the ring off: it
+// deletes its files, reports failed() once, and writes and offers nothing
+// from then on.
 class KPUndoRing : public QObject
 {
     Q_OBJECT
@@ -33,7 +38,7 @@ public:
     static constexpr int kLastSlot = kSlots - 1;
 
     // No writer: nothing is written and nothing is offered. An empty folder:
-    // the private per-user temporary folder.
+    // a private one of its own (KPSnapshotFolder), chosen at first need.
     explicit KPUndoRing(std::shared_ptr<KPSnapshotWriter> writer = {}, QString folder = {});
     ~KPUndoRing() override;
 
@@ -55,7 +60,8 @@ public:
     // Back to -1, before the first snapshot (a project just read).
     void rewind() { m_current = -1; }
 
-    // Where snapshot `slot` lives; empty when there is no folder.
+    // Where snapshot `slot` lives; empty when there is no folder (a ring
+    // without a writer needs none).
     QString path(int slot) const;
     // Writes the project into the current slot; a failure is reported with
     // failed(), at once or, from the worker, through the event loop.
@@ -69,19 +75,25 @@ public:
     void waitForSnapshots() const;
 
 Q_SIGNALS:
-    // A snapshot could not be written; the reason is for the log.
+    // A snapshot could not be written and the ring is off; the reason is
+    // worded for the user and the log.
     void failed(const QString &reason);
 
 private:
     QString folder() const;
+    void turnOff(const QString &reason);
     // Deletes every slot written under the current key.
     void deleteFiles();
 
     std::shared_ptr<KPSnapshotWriter> m_writer;
     QString m_folder;
+    mutable std::optional<KPSnapshotFolder> m_ownFolder;
     QString m_key;
     // Something was written under m_key since it was set.
     bool m_hasFiles = false;
+    // Set by the worker too, the moment a write fails there.
+    std::atomic<bool> m_off = false;
+    bool m_reported = false;
     qint32 m_current = -1;
     // Newest sequence handed out; the files may still be being written.
     qint64 m_lastSequence = 0;

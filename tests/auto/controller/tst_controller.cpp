@@ -3,6 +3,7 @@
 #include "gantt/kpgeneratedicons.h"
 #include "model/kpressourceicons.h"
 #include "model/kpressourceslibrary.h"
+#include "model/kpsnapshotwriter.h"
 #include "platform/fileservices.h"
 #include "platform/preferences.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -33,6 +35,12 @@ QStringList resourceNames(KPRessourcesTree &tree)
         names << r->name();
     return names;
 }
+
+class FailingWriter : public KPSnapshotWriter
+{
+public:
+    bool writeSnapshot(const KPProject &, const QString &) override { return false; }
+};
 
 } // namespace
 
@@ -235,6 +243,29 @@ private Q_SLOTS:
         c->mainWindow()->close();
         drainEventQueue();
         QVERIFY(c->mainWindow()->isVisible());
+    }
+
+    // A project whose undo snapshots cannot be written says so in the
+    // window, once; its undo stays off.
+    void undoOffIsShownInTheWindow()
+    {
+        Account account;
+        auto c = account.controller();
+        c->start();
+        KPProjectServices services = KPProjectServices::defaults();
+        services.snapshotWriter = std::make_shared<FailingWriter>();
+        services.snapshotFolder = account.dir.path();
+        auto *project = new KPProject(QStringLiteral("Fragile"), services);
+        c->addProject(project);
+        project->setComment(QStringLiteral("one"));
+        project->setComment(QStringLiteral("two"));
+        const QList<QMessageBox *> notices =
+            c->mainWindow()->findChildren<QMessageBox *>(QStringLiteral("undoOffNotice"));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first()->isVisible());
+        QVERIFY(notices.first()->text().contains(QStringLiteral("Fragile")));
+        QCOMPARE(project->allowUndo(), std::nullopt);
+        notices.first()->close();
     }
 
     void autoSaveTimerFollowsThePreference()

@@ -1,9 +1,9 @@
 #include "model/kpproject.h"
 #include "model/kpsnapshotwriter.h"
-#include "platform/fileservices.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -115,8 +115,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
-        // Snapshots go to the private folder below the temporary directory.
+        // Without a runtime folder, snapshots go to a private folder made
+        // below the temporary directory.
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        qunsetenv("XDG_RUNTIME_DIR");
         QCOMPARE(QDir::tempPath(), m_tmp.path());
         m_writer = std::make_shared<TaggingWriter>();
         m_services.snapshotWriter = m_writer;
@@ -135,14 +137,51 @@ private Q_SLOTS:
         QCOMPARE(contents(p->snapshotPath(1)), QStringLiteral("change %1").arg(m_change));
     }
 
+    // The runtime folder when it is ours alone, else a fresh private folder
+    // whose name nobody can take first.
+    void privateFolder_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<bool>("usesRuntime");
+        QTest::newRow("private runtime folder") << "private" << true;
+        QTest::newRow("no runtime folder") << "unset" << false;
+        QTest::newRow("runtime folder open to others") << "open" << false;
+        QTest::newRow("runtime folder is a link") << "link" << false;
+        QTest::newRow("its undo folder is a link planted there") << "planted" << false;
+        QTest::newRow("relative runtime path") << "relative" << false;
+    }
     void privateFolder()
     {
-        const auto p = newProject();
+        QFETCH(QString, runtime);
+        QFETCH(bool, usesRuntime);
+        const auto restore = qScopeGuard([] { qunsetenv("XDG_RUNTIME_DIR"); });
+        const QString run = m_tmp.filePath(QStringLiteral("run-") + QTest::currentDataTag());
+        const QString elsewhere = m_tmp.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        if (runtime == u"link") {
+            QVERIFY(QFile::link(elsewhere, run));
+        } else if (runtime != u"unset") {
+            QVERIFY(QDir().mkpath(run));
+            QVERIFY(::chmod(QFile::encodeName(run).constData(), runtime == u"open" ? 0755 : 0700) ==
+                    0);
+        }
+        if (runtime == u"planted")
+            QVERIFY(QFile::link(elsewhere, run + QStringLiteral("/keplan-undo")));
+        if (runtime == u"relative")
+            qputenv("XDG_RUNTIME_DIR", "run-relative");
+        else if (runtime != u"unset")
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+
+        auto p = newProject();
         change(*p);
         const QString path = p->snapshotPath(0);
         const QString folder = QFileInfo(path).absolutePath();
-        QCOMPARE(folder, *FileServices::privateTemporaryFolder());
-        QVERIFY(folder.startsWith(m_tmp.path() + QStringLiteral("/keplan-")));
+        if (usesRuntime)
+            QCOMPARE(folder, run + QStringLiteral("/keplan-undo"));
+        else
+            QVERIFY2(folder.startsWith(m_tmp.path() + QStringLiteral("/keplan-undo-")),
+                     qPrintable(folder));
+        QVERIFY(QDir(elsewhere).isEmpty());
         QCOMPARE(mode(folder), 0700);
         QCOMPARE(mode(path), 0600);
         // The key: a 64-bit hash of the key text in unsigned decimal.
@@ -151,6 +190,10 @@ private Q_SLOTS:
         // The sequence kept beside each snapshot is private too.
         for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files))
             QCOMPARE(mode(entry.filePath()), 0600);
+        // A folder made for the ring goes with it; the runtime one stays.
+        p.reset();
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(QFileInfo::exists(folder), usesRuntime);
     }
 
     void stableKey_data()
@@ -349,25 +392,50 @@ private Q_SLOTS:
         QCOMPARE(back->allowUndo(), std::nullopt);
     }
 
+    // One failed snapshot turns undo off for the project: reported once,
+    // its ring deleted, nothing offered even once writing works again.
     void failedSnapshot()
     {
         const auto p = newProject();
         change(*p);
+        change(*p);
         QSignalSpy failed(p.get(), &KPProject::snapshotFailed);
         m_writer->fail = true;
         change(*p);
+        change(*p);
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(p->current(), 1);
-        QVERIFY(!QFileInfo::exists(p->snapshotPath(1)));
-        // Nothing is offered around the missing file.
+        QVERIFY(!failed.at(0).at(0).toString().isEmpty());
+        QCOMPARE(p->current(), 3);
+        QCOMPARE(ringFiles(*p), QStringList());
         QCOMPARE(p->allowUndo(), std::nullopt);
         QCOMPARE(p->allowRedo(), std::nullopt);
         QCOMPARE(p->projectComment(), QStringLiteral("change %1").arg(m_change));
         m_writer->fail = false;
         change(*p);
-        QCOMPARE(p->allowUndo(), std::nullopt); // slot 1 is missing
         change(*p);
-        QCOMPARE(p->allowUndo(), std::optional<QString>(p->snapshotPath(2)));
+        QCOMPARE(ringFiles(*p), QStringList());
+        QCOMPARE(p->allowUndo(), std::nullopt);
+        QCOMPARE(failed.count(), 1);
+    }
+
+    // No private folder at all: undo is off from the first change.
+    void noFolderNoUndo()
+    {
+        const auto restore =
+            qScopeGuard([this] { qputenv("TMPDIR", QFile::encodeName(m_tmp.path())); });
+        // A file where the temporary folder should be: nothing can be made
+        // below it, whoever runs the test.
+        const QString notAFolder = m_tmp.filePath(QStringLiteral("not-a-folder"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        qputenv("TMPDIR", QFile::encodeName(notAFolder));
+        const auto p = newProject();
+        QSignalSpy failed(p.get(), &KPProject::snapshotFailed);
+        change(*p);
+        change(*p);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(p->allowUndo(), std::nullopt);
     }
 
     // A snapshot whose write did not complete (no sequence beside it) is
