@@ -196,8 +196,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    // What the main thread does for the application's writer: build the
-    // archive's object graph (freeing it is the worker's).
+    // What the main thread does for the snapshot writers: build the
+    // archive's object graph whole, or from the objects kept since the last
+    // change (freeing it is the worker's).
     {
         KPProjectServices services;
         services.snapshotFolder = dir.path();
@@ -206,6 +207,19 @@ int main(int argc, char **argv)
         std::printf("the archive's object graph alone: built in %.2f ms, freed in %.2f ms "
                     "(medians)\n",
                     times.buildMs, times.freeMs);
+        KPProjectArchiving::EncodeCache cache;
+        KPProjectArchiving::encode(*project, cache);
+        std::vector<double> kept;
+        for (int i = 0; i < 15; ++i) {
+            project->projectTasks().at(i * 613)->setNotes(QStringLiteral("Changed %1").arg(i));
+            const auto t0 = Clock::now();
+            const ArchiveValue graph = KPProjectArchiving::encode(*project, cache);
+            kept.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        std::sort(kept.begin(), kept.end());
+        std::printf("the same from kept objects after one task changed: built in %.2f ms "
+                    "(median)\n",
+                    kept[kept.size() / 2]);
     }
     return 0;
 }

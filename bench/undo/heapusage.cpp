@@ -25,9 +25,20 @@ namespace {
 std::atomic<qint64> g_inUse{0};
 std::atomic<qint64> g_peak{0};
 
+// KP_BENCH_NO_HEAP=1 leaves the counters alone for the whole run: shared by
+// every thread, they slow a thread down while another one allocates.
+bool counting()
+{
+    static const bool on = [] {
+        const char *off = std::getenv("KP_BENCH_NO_HEAP");
+        return !off || !*off || *off == '0';
+    }();
+    return on;
+}
+
 void *counted(void *pointer)
 {
-    if (pointer) {
+    if (pointer && counting()) {
         const qint64 now =
             g_inUse.fetch_add(qint64(malloc_usable_size(pointer)), std::memory_order_relaxed) +
             qint64(malloc_usable_size(pointer));
@@ -40,7 +51,7 @@ void *counted(void *pointer)
 
 void released(void *pointer)
 {
-    if (pointer)
+    if (pointer && counting())
         g_inUse.fetch_sub(qint64(malloc_usable_size(pointer)), std::memory_order_relaxed);
 }
 
@@ -68,6 +79,8 @@ void *realloc(void *pointer, size_t size) noexcept
 {
     const qint64 before = pointer ? qint64(malloc_usable_size(pointer)) : 0;
     void *moved = __libc_realloc(pointer, size);
+    if (!counting())
+        return moved;
     if (!moved) {
         if (pointer && size == 0)
             g_inUse.fetch_sub(before, std::memory_order_relaxed); // freed
@@ -105,7 +118,7 @@ void *valloc(size_t size) noexcept
 
 bool HeapUsage::available()
 {
-    return true;
+    return counting();
 }
 
 qint64 HeapUsage::inUse()
