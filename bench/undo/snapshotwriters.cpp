@@ -3,7 +3,9 @@
 #include "model/kpprojectsnapshotwriter.h"
 
 #include "model/kpproject.h"
+#include "model/kpprojectarchiving.h"
 #include "platform/fileservices.h"
+#include "platform/keyedarchiver.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -113,6 +115,23 @@ public:
     }
 };
 
+// The way before archived objects were kept: the whole graph built on the
+// main thread at every change, the rest on the worker.
+class FullGraphProjectWriter : public KPProjectSnapshotWriter
+{
+public:
+    std::function<bool()> prepareSnapshot(const KPProject &project, const QString &path) override
+    {
+        return [graph = KPProjectArchiving::encode(project), path]() mutable {
+            const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(graph);
+            graph = ArchiveValue();
+            QFile file(path);
+            return bytes && file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                   file.write(*bytes) == bytes->size();
+        };
+    }
+};
+
 } // namespace
 
 std::vector<NamedSnapshotWriter> snapshotWriters()
@@ -123,5 +142,7 @@ std::vector<NamedSnapshotWriter> snapshotWriters()
         {"placeholder flat dump, atomic write", std::make_shared<FlatDumpWriter>(true)},
         {"project file format, all on the main thread",
          std::make_shared<SynchronousProjectWriter>()},
-        {"project file format (the application's)", std::make_shared<KPProjectSnapshotWriter>()}};
+        {"project file format, full graph each change", std::make_shared<FullGraphProjectWriter>()},
+        {"project file format, kept objects (the app's)",
+         std::make_shared<KPProjectSnapshotWriter>()}};
 }
