@@ -223,6 +223,7 @@ void KPProjectView::runLayout()
     m_layoutPending = false;
     m_inLayout = true;
     ++m_layoutPasses;
+    m_linkIndex.clear();
     if (!m_project || !m_calendar) {
         m_layout = KPGanttLayout();
     } else {
@@ -342,7 +343,7 @@ QString KPProjectView::toolTipAt(const QPointF &point) const
 // ---------------------------------------------------------------------------
 // Painting.
 
-void KPProjectView::paint(QPainter *painter, const QRectF &area)
+void KPProjectView::paint(QPainter *painter, const QRectF &area, PaintPath path)
 {
     if (!m_project || !m_calendar) {
         painter->fillRect(area, palette().window());
@@ -360,6 +361,12 @@ void KPProjectView::paint(QPainter *painter, const QRectF &area)
     options.linkTarget = m_linkTarget;
     options.viewSize = QSizeF(size());
     options.enclosingSize = QSizeF(enclosingSize());
+    if (path == PaintPath::Cached) {
+        if (!m_linkIndex.isBuilt())
+            m_linkIndex.build(m_layout);
+        options.backdrop = &m_backdrop;
+        options.linkIndex = &m_linkIndex;
+    }
     KPGanttPainter painterOf(*m_project, *m_calendar, m_prefs, m_layout, m_styles, options);
     painterOf.paint(*painter, area);
 }

@@ -29,6 +29,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -187,12 +188,13 @@ double referenceDrawLayout(GanttFixture &f, const KPGanttRowList &rows, int samp
     return cpuMs() - t0;
 }
 
-QImage renderArea(KPProjectView &view, const QRectF &area)
+QImage renderArea(KPProjectView &view, const QRectF &area,
+                  KPProjectView::PaintPath path = KPProjectView::PaintPath::Cached)
 {
     QImage image(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.translate(-area.topLeft());
-    view.paint(&painter, area);
+    view.paint(&painter, area, path);
     return image;
 }
 
@@ -266,23 +268,35 @@ int main(int argc, char **argv)
     view.setRows(g.rows);
     area.show();
     view.ensureLayout();
-    std::printf("\nredraw of a 1600 x 1000 area into an image\n");
-    for (float ppd : {20.0f, 4.0f}) {
+    std::printf("\nredraw of a 1600 x 1000 area into an image: plain (every static layer "
+                "drawn, every link tested)\nagainst cached (static layers from tiles, links "
+                "from their index); best (median) of 15 runs\n");
+    for (float ppd : {40.0f, 20.0f, 10.0f, 4.4f}) {
         f.calendar->setPixelsPerDay(ppd);
         view.ensureLayout();
-        const QRectF middle(std::max(0.0, view.width() / 2.0 - 800), view.height() / 3.0, 1600,
-                            1000);
-        const Timing full = timeRuns(15, [&]() { renderArea(view, middle); });
-        const Timing strip =
-            timeRuns(31, [&]() { renderArea(view, QRectF(middle.x(), middle.y(), 1600, 40)); });
-        const Timing layoutPass = timeRuns(9, [&]() {
-            view.refreshView();
-            view.ensureLayout();
-        });
-        std::printf("  %5.2f points per day: full area %6.2f ms (median %6.2f), 40-point strip "
-                    "%5.2f ms (%5.2f), layout pass %6.2f ms (%6.2f)\n",
-                    double(f.calendar->pixelsPerDay()), full.best, full.median, strip.best,
-                    strip.median, layoutPass.best, layoutPass.median);
+        const QRectF middle(std::floor(std::max(0.0, view.width() / 2.0 - 800)),
+                            std::floor(view.height() / 3.0), 1600, 1000);
+        const QRectF strip(middle.x(), middle.y(), 1600, 40);
+        // The first redraw after the change of scale draws the tiles and
+        // indexes the links.
+        const double t1 = cpuMs();
+        const QImage cachedPicture = renderArea(view, middle);
+        const double first = cpuMs() - t1;
+        const bool same =
+            cachedPicture == renderArea(view, middle, KPProjectView::PaintPath::Plain);
+        std::printf("  %5.2f points per day (%d links, first cached redraw %.2f ms, same "
+                    "pixels: %s)\n",
+                    double(f.calendar->pixelsPerDay()), int(view.ganttLayout().links().size()),
+                    first, same ? "yes" : "NO");
+        for (const auto path :
+             {KPProjectView::PaintPath::Plain, KPProjectView::PaintPath::Cached}) {
+            const Timing full = timeRuns(15, [&]() { renderArea(view, middle, path); });
+            const Timing step = timeRuns(31, [&]() { renderArea(view, strip, path); });
+            std::printf("    %-7s full area %6.2f ms (%6.2f), 40-point strip %5.2f ms (%5.2f)\n",
+                        path == KPProjectView::PaintPath::Plain ? "plain" : "cached", full.best,
+                        full.median, step.best, step.median);
+        }
+        equal = equal && same;
     }
     KPRulerView &ruler = *area.rulerView();
     f.calendar->setPixelsPerDay(20.0f);
