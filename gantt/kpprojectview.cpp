@@ -233,9 +233,10 @@ void KPProjectView::runLayout()
             m_prefs ? m_prefs->objectForKey(QStringLiteral("links Styles")) : QVariant();
         m_styles = KPGanttStyles::fromPreferenceValues(actions, links);
         // Said once, not at every pass: drawing goes on with default looks.
-        if (!m_styles.hasActionStyles() && !m_warnedNoStyles)
+        const bool noStyleList = !KPGanttStyles::isStyleList(actions);
+        if (noStyleList && !m_warnedNoStyles)
             qWarning("we don't have the task style array");
-        m_warnedNoStyles = !m_styles.hasActionStyles();
+        m_warnedNoStyles = noStyleList;
         m_options.dayColumnWidth = dayColumnWidth();
         KPProject &project = *m_project;
         const bool gantt = m_options.drawingMode == KPGanttLayout::ByRessource ||

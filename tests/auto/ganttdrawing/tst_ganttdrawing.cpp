@@ -537,6 +537,10 @@ void tst_GanttDrawing::paintingLeavesTheModelAlone()
     const auto task = f.addTask(QStringLiteral("a"), march(3), march(5), {ann});
     f.setRange(march(2), march(31), 20.0f);
     Chart chart(f);
+    // A list of styles that lacks the id set below.
+    f.prefs->setObject(
+        QStringLiteral("actions Styles"),
+        QVariantList{actionStyle(1, 1, false, KPColor{0, 0, 0, 1}, KPColor{0, 0, 0, 1})});
     chart.render();
     const int passes = chart.view.layoutPasses();
 

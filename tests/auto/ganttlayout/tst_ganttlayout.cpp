@@ -560,20 +560,22 @@ void tst_GanttLayout::endDatesNormalisedBeforeLayout()
 
 void tst_GanttLayout::styleIdsReset_data()
 {
-    QTest::addColumn<bool>("withList");
+    // The style lists: 0 missing, 1 empty, 2 holding style 77.
+    QTest::addColumn<int>("lists");
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("kept");
 
-    QTest::newRow("found") << true << 77 << 77;
-    QTest::newRow("not in the list") << true << 78 << 0;
-    QTest::newRow("negative") << true << -3 << 0;
-    QTest::newRow("no list keeps the id") << false << 78 << 78;
-    QTest::newRow("no list keeps a negative id") << false << -3 << -3;
+    QTest::newRow("found") << 2 << 77 << 77;
+    QTest::newRow("not in the list") << 2 << 78 << 0;
+    QTest::newRow("negative") << 2 << -3 << 0;
+    QTest::newRow("no list keeps the id") << 0 << 78 << 78;
+    QTest::newRow("no list keeps a negative id") << 0 << -3 << -3;
+    QTest::newRow("empty list keeps the id") << 1 << 78 << 78;
 }
 
 void tst_GanttLayout::styleIdsReset()
 {
-    QFETCH(bool, withList);
+    QFETCH(int, lists);
     QFETCH(int, id);
     QFETCH(int, kept);
 
@@ -587,7 +589,10 @@ void tst_GanttLayout::styleIdsReset()
 
     QVariant actions;
     QVariant links;
-    if (withList) {
+    if (lists == 1) {
+        actions = QVariantList{};
+        links = QVariantList{};
+    } else if (lists == 2) {
         QVariantMap action;
         action.insert(QStringLiteral("id"), 77);
         action.insert(QStringLiteral("border"), 1);
