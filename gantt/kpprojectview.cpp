@@ -223,9 +223,9 @@ void KPProjectView::runLayout()
     m_layoutPending = false;
     m_inLayout = true;
     ++m_layoutPasses;
-    m_linkIndex.clear();
     if (!m_project || !m_calendar) {
         m_layout = KPGanttLayout();
+        m_linkIndex.clear();
     } else {
         const QVariant actions =
             m_prefs ? m_prefs->objectForKey(QStringLiteral("actions Styles")) : QVariant();
@@ -243,12 +243,13 @@ void KPProjectView::runLayout()
                            m_options.drawingMode == KPGanttLayout::WithoutRessources;
         if (gantt)
             project.tryToRemoveNobody();
-        KPGanttLayout::prepare(project, *m_calendar, m_options);
-        m_layout = KPGanttLayout::compute(project, m_rows, *m_calendar, m_options, m_styles);
         const std::optional<KPColor> taskColor =
             m_noColor || !m_prefs ? std::nullopt
                                   : m_prefs->colorForKey(QStringLiteral("task color"));
-        m_layout.apply(project, m_styles, taskColor);
+        // Lays out again only what changed since the last pass when it can.
+        if (m_layout.relayout(project, m_rows, *m_calendar, m_options, m_styles, taskColor) !=
+            KPGanttLayout::Pass::Unchanged)
+            m_linkIndex.clear();
     }
     m_inLayout = false;
     // A pass that asked for another (through the model's signals) gets it,

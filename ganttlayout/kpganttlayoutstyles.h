@@ -16,6 +16,8 @@ struct KPActionStyle
     KPColor borderColor;
     bool content = false;
     KPColor contentColor;
+
+    friend bool operator==(const KPActionStyle &, const KPActionStyle &) = default;
 };
 
 struct KPLinkStyle
@@ -27,6 +29,8 @@ struct KPLinkStyle
     int direction = 0;
     KPColor color;
     bool arrow = false;
+
+    friend bool operator==(const KPLinkStyle &, const KPLinkStyle &) = default;
 };
 
 class KPGanttStyles
@@ -53,6 +57,8 @@ public:
 
     void addActionStyle(const KPActionStyle &style);
     void addLinkStyle(const KPLinkStyle &style);
+
+    friend bool operator==(const KPGanttStyles &, const KPGanttStyles &) = default;
 
 private:
     bool m_hasActionStyles = false;

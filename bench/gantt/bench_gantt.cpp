@@ -298,6 +298,92 @@ int main(int argc, char **argv)
         }
         equal = equal && same;
     }
+    // Layout after one change --------------------------------------------
+    // The whole pass (end dates, geometry, write-back over every task and
+    // link) against the partial one, on the same changes; each change is
+    // made and undone in turn.
+    f.calendar->setPixelsPerDay(20.0f);
+    const std::optional<KPColor> taskColor = KPColor{1.0, 0.85, 0.3, 1.0};
+    KPGanttLayout partial;
+    partial.relayout(*f.project, g.rows, *f.calendar, options, styles, taskColor);
+    const KPTaskList tasks = f.project->projectTasks();
+    const KPTaskPtr moved = tasks[1234];
+    const KPTaskPtr other = tasks[4321];
+    const KPRessourceRecordPtr home = moved->taskRessources().first();
+    const KPRessourceRecordPtr away = other->taskRessources().first();
+    struct Change
+    {
+        const char *name;
+        std::function<void(bool)> make;
+    };
+    const QList<Change> changes{
+        {"move a task by a day",
+         [&](bool back) { moved->storeBeginDate(moved->taskBeginDate().addDays(back ? -1 : 1)); }},
+        {"resize a task by a day",
+         [&](bool back) { moved->setDuration(moved->duration() + (back ? -1 : 1)); }},
+        {"reassign a task",
+         [&](bool back) { moved->moveRemoveRessource(back ? away : home, back ? home : away); }},
+        {"add a task, then delete it",
+         [&](bool back) {
+             KPTaskList list = f.project->projectTasks();
+             if (back) {
+                 list.removeLast();
+             } else {
+                 auto task = KPTask::create(QStringLiteral("New"));
+                 task->storeBeginDate(moved->taskBeginDate());
+                 task->storeEndDate(moved->taskEndDate());
+                 task->setDuration(moved->duration());
+                 task->addRessource(home, 0);
+                 list.append(task);
+             }
+             f.project->setProjectTasks(list);
+         }},
+        {"add a link, then delete it",
+         [&](bool back) {
+             KPDependencyList list = f.project->projectDependencies();
+             if (back)
+                 list.removeLast();
+             else
+                 list.append(KPDependency::create(moved, other, home, away));
+             f.project->setProjectDependencies(list);
+         }},
+    };
+    std::printf("\nlayout pass after one change, 20 points per day: best (median) of 10\n");
+    bool sameLayout = true;
+    for (const Change &change : changes) {
+        bool back = false;
+        const Timing whole = timeRuns(10, [&]() {
+            change.make(back);
+            back = !back;
+            KPGanttLayout::prepare(*f.project, *f.calendar, options);
+            const KPGanttLayout layout =
+                KPGanttLayout::compute(*f.project, g.rows, *f.calendar, options, styles);
+            layout.apply(*f.project, styles, taskColor);
+        });
+        partial.relayout(*f.project, g.rows, *f.calendar, options, styles, taskColor);
+        int partialPasses = 0;
+        const Timing part = timeRuns(10, [&]() {
+            change.make(back);
+            back = !back;
+            partialPasses += partial.relayout(*f.project, g.rows, *f.calendar, options, styles,
+                                              taskColor) == KPGanttLayout::Pass::Partial;
+        });
+        std::printf("  %-28s whole %6.2f ms (%6.2f), partial %5.2f ms (%5.2f)%s\n", change.name,
+                    whole.best, whole.median, part.best, part.median,
+                    partialPasses == 10 ? "" : "  (some passes were whole)");
+        const KPGanttLayout reference =
+            KPGanttLayout::compute(*f.project, g.rows, *f.calendar, options, styles);
+        sameLayout = sameLayout && reference.items().size() == partial.items().size() &&
+                     reference.links().size() == partial.links().size();
+        for (int i = 0; sameLayout && i < int(reference.items().size()); ++i)
+            sameLayout = reference.items()[i].rect == partial.items()[i].rect &&
+                         reference.items()[i].task == partial.items()[i].task;
+        for (int i = 0; sameLayout && i < int(reference.links().size()); ++i)
+            sameLayout = reference.links()[i].bounds == partial.links()[i].bounds;
+    }
+    std::printf("  partial layouts the same as the whole pass's: %s\n", sameLayout ? "yes" : "NO");
+    equal = equal && sameLayout;
+
     KPRulerView &ruler = *area.rulerView();
     f.calendar->setPixelsPerDay(20.0f);
     const double rulerMs = median(21, [&]() {
