@@ -3,6 +3,8 @@
 #include "gantt/kpbezierpath.h"
 #include "gantt/kpcharticons.h"
 #include "gantt/kpchartstyle.h"
+#include "gantt/kpganttbackdrop.h"
+#include "gantt/kpganttlinkindex.h"
 #include "gantt/kprulerview.h"
 #include "model/kpproject.h"
 #include "platform/kpworkingdays.h"
@@ -62,34 +64,6 @@ void fillDashedVerticalLine(QPainter &painter, qreal x, qreal top, qreal bottom)
                      verticalDashes());
 }
 
-// Liang-Barsky: the stretch [t0, t1] of a-b inside r; false when none.
-bool clipSegment(const QPointF &a, const QPointF &b, const QRectF &r, qreal *t0, qreal *t1)
-{
-    qreal lo = 0.0;
-    qreal hi = 1.0;
-    const qreal dx = b.x() - a.x();
-    const qreal dy = b.y() - a.y();
-    const qreal p[4] = {-dx, dx, -dy, dy};
-    const qreal q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
-            continue;
-        }
-        const qreal t = q[i] / p[i];
-        if (p[i] < 0.0)
-            lo = std::max(lo, t);
-        else
-            hi = std::min(hi, t);
-        if (lo > hi)
-            return false;
-    }
-    *t0 = lo;
-    *t1 = hi;
-    return true;
-}
-
 // The dashes of a polyline whose first point lies `start` points along its
 // path: `on` points drawn, `off` left out, from the path's beginning.
 QList<QPolygonF> dashesOf(const QPolygonF &run, qreal start, qreal on, qreal off)
@@ -134,6 +108,16 @@ void strokeClipped(QPainter &painter, const QPolygonF &points, const QRectF &cli
                    bool dashed)
 {
     painter.setPen(pen);
+    if (points.size() < 2)
+        return;
+    // Most links lie wholly outside the clip or wholly inside it: those skip
+    // the work per segment, with the very points and dashes it would give.
+    const QRectF bounds = points.boundingRect();
+    if (bounds.right() < clip.left() || bounds.left() > clip.right() ||
+        bounds.bottom() < clip.top() || bounds.top() > clip.bottom())
+        return;
+    const bool inside = bounds.left() >= clip.left() && bounds.right() <= clip.right() &&
+                        bounds.top() >= clip.top() && bounds.bottom() <= clip.bottom();
     QPolygonF run;
     qreal runStart = 0.0;
     auto flush = [&]() {
@@ -153,14 +137,27 @@ void strokeClipped(QPainter &painter, const QPolygonF &points, const QRectF &cli
         }
         run.clear();
     };
+    if (inside) {
+        run.reserve(points.size());
+        run << points[0];
+        for (qsizetype i = 0; i + 1 < points.size(); ++i)
+            run << points[i] + 1.0 * (points[i + 1] - points[i]);
+        flush();
+        return;
+    }
     qreal along = 0.0;
     for (qsizetype i = 0; i + 1 < points.size(); ++i) {
         const QPointF a = points[i];
         const QPointF b = points[i + 1];
-        const qreal length = QLineF(a, b).length();
+        // Lengths count only for the dashes.
+        const qreal length = dashed ? QLineF(a, b).length() : 0.0;
         qreal t0 = 0.0;
         qreal t1 = 1.0;
-        if (!clipSegment(a, b, clip, &t0, &t1)) {
+        if ((a.x() < clip.left() && b.x() < clip.left()) ||
+            (a.x() > clip.right() && b.x() > clip.right()) ||
+            (a.y() < clip.top() && b.y() < clip.top()) ||
+            (a.y() > clip.bottom() && b.y() > clip.bottom()) ||
+            !KPGanttLinkIndex::clipSegment(a, b, clip, &t0, &t1)) {
             flush();
             along += length;
             continue;
@@ -179,33 +176,6 @@ void strokeClipped(QPainter &painter, const QPolygonF &points, const QRectF &cli
         along += length;
     }
     flush();
-}
-
-// A link as open polylines: one per straight segment, curves flattened.
-QList<QPolygonF> polylinesOf(const KPLinkPath &path)
-{
-    QList<QPolygonF> lines;
-    for (const KPPathSegment &segment : path.segments()) {
-        QPolygonF line;
-        if (segment.kind == KPPathSegment::Line) {
-            line << toQPoint(segment.from) << toQPoint(segment.to);
-        } else {
-            const QPointF p0 = toQPoint(segment.from);
-            const QPointF c1 = toQPoint(segment.control1);
-            const QPointF c2 = toQPoint(segment.control2);
-            const QPointF p1 = toQPoint(segment.to);
-            const qreal hull =
-                QLineF(p0, c1).length() + QLineF(c1, c2).length() + QLineF(c2, p1).length();
-            const int steps = std::clamp(int(hull / 6.0), 8, 512);
-            for (int i = 0; i <= steps; ++i) {
-                const qreal t = qreal(i) / steps;
-                const qreal u = 1.0 - t;
-                line << u * u * u * p0 + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * p1;
-            }
-        }
-        lines.append(line);
-    }
-    return lines;
 }
 
 } // namespace
@@ -328,16 +298,17 @@ void KPGanttPainter::paintDayGrid(QPainter &painter, const QRectF &D, bool lines
     const CalendarDate first = CalendarDate::fromParts(left.year(), left.month(), left.day() - 1, 0,
                                                        0, 0, left.timeZone());
     const CalendarDate last = m_calendar.dateForPosition(float(D.right()));
-    const qreal alpha = m_prefs && m_prefs->contains(QStringLiteral("no working days color"))
-                            ? m_prefs->doubleForKey(QStringLiteral("no working days color"))
-                            : 0.2;
-    const QColor shade(0, 0, 0, qBound(0, int(alpha * 255 + 0.5), 255));
+    const QColor shade(0, 0, 0, qBound(0, int(closedDaysAlpha() * 255 + 0.5), 255));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     CalendarDate d = first;
     for (int guard = 0; d <= last && guard < 100000; ++guard) {
         const qreal x = m_calendar.positionForDate(d);
-        if (lines && D.left() < x && x < D.right())
+        // The line's column, when it lies in the area: a line on the
+        // area's edge belongs to it, so that any split of the chart into
+        // areas paints the same picture.
+        const qreal column = std::floor(x);
+        if (lines && column + 1 > D.left() && column < D.right())
             fillDashedVerticalLine(painter, x, D.top(), D.bottom());
         const CalendarDate next = d.addDays(1);
         if (shading && !working.isWorkingDay(next.localDayNumber())) {
@@ -350,14 +321,62 @@ void KPGanttPainter::paintDayGrid(QPainter &painter, const QRectF &D, bool lines
     painter.restore();
 }
 
-void KPGanttPainter::paintGantt(QPainter &painter, const QRectF &D)
+double KPGanttPainter::closedDaysAlpha() const
 {
-    paintBackground(painter, D, toQColor(m_project.projectColor(), Qt::white));
+    return m_prefs && m_prefs->contains(QStringLiteral("no working days color"))
+               ? m_prefs->doubleForKey(QStringLiteral("no working days color"))
+               : 0.2;
+}
+
+// What lies under the tasks and moves only with the scale, the range, the
+// rows and the preferences.
+void KPGanttPainter::paintStaticLayers(QPainter &painter, const QRectF &D, const QColor &background)
+{
+    paintBackground(painter, D, background);
     paintSelectedRow(painter, D);
     paintDividers(painter, D);
     paintProjectMarks(painter, D);
     paintYearLines(painter, D);
     paintDayGrid(painter, D, true, !m_options.closedDaysUp);
+}
+
+KPGanttBackdropKey KPGanttPainter::backdropKey(const QColor &background) const
+{
+    KPGanttBackdropKey key;
+    key.viewSize = m_options.viewSize;
+    key.pixelsPerDay = m_ppd;
+    key.rulerBegin = m_calendar.rulerViewBeginDate();
+    key.activeDays = m_calendar.activeDays();
+    key.closedDays = m_calendar.closedDays();
+    key.closedDaysAlpha = closedDaysAlpha();
+    key.background = background.rgba();
+    key.projectBegin = m_project.projectBeginDate();
+    key.projectEnd = m_project.projectEndDate();
+    key.rulerViewMode = m_options.rulerViewMode;
+    key.shading = !m_options.closedDaysUp;
+    key.dividers = m_options.displayDivider;
+    key.selectedRow = m_options.selectedRow;
+    if (key.dividers || key.selectedRow >= 0) {
+        key.rowTops.reserve(m_layout.rowCount() + 1);
+        for (int row = 0; row <= m_layout.rowCount(); ++row)
+            key.rowTops.append(m_layout.rowTop(row));
+    }
+    return key;
+}
+
+void KPGanttPainter::paintGantt(QPainter &painter, const QRectF &D)
+{
+    const QColor background = toQColor(m_project.projectColor(), Qt::white);
+    // Tiles are exact copies only over an opaque background.
+    const bool fromTiles =
+        m_options.backdrop && !m_options.noColor && !m_options.isPrinting &&
+        background.alpha() == 255 &&
+        m_options.backdrop->paint(painter, D, backdropKey(background),
+                                  [this, &background](QPainter &tile, const QRectF &area) {
+                                      paintStaticLayers(tile, area, background);
+                                  });
+    if (!fromTiles)
+        paintStaticLayers(painter, D, background);
     paintItems(painter, D);
     if (m_layout.options().drawingMode == KPGanttLayout::WithoutRessources) {
         paintLinks(painter, D);
@@ -524,10 +543,17 @@ void KPGanttPainter::paintBar(QPainter &painter, const KPGanttLayout::Item &item
 
     if (byRessource) {
         const QString name = task.taskName();
-        if (!name.isEmpty()) {
+        // Without room for a name there is nothing to measure.
+        const qreal room = files.isEmpty() ? w - 18 : w - 29;
+        if (!name.isEmpty() && room > 0) {
             const KPTextAttributes attributes = task.taskNameAttributes();
-            const QFont font = fontOf(attributes.font);
-            const qreal textWidth = QFontMetricsF(font).horizontalAdvance(name);
+            if (!m_nameFont || m_nameFont->first != attributes.font) {
+                const QFont font = fontOf(attributes.font);
+                m_nameFont.emplace(attributes.font, font);
+                m_nameMetrics.emplace(font);
+            }
+            const QFont &font = m_nameFont->second;
+            const qreal textWidth = m_nameMetrics->horizontalAdvance(name);
             Qt::Alignment align = Qt::AlignTop;
             switch (attributes.alignment) {
             case KPTextAlignment::Left:
@@ -637,36 +663,49 @@ void KPGanttPainter::paintSummaries(QPainter &painter, const QRectF &D)
 
 void KPGanttPainter::paintLinks(QPainter &painter, const QRectF &D)
 {
-    for (const KPGanttLayout::Link &link : m_layout.links()) {
-        if (!meets(toQRect(link.bounds), D))
-            continue;
-        const KPDependency &dependency = *link.dependency;
-        QColor color;
-        if (link.style)
-            color =
-                dependency.isPartOfCriticalPath() ? QColor(Qt::red) : toQColor(link.style->color);
-        else
-            color = dependency.isPartOfCriticalPath() ? QColor(Qt::red) : QColor(Qt::black);
-        const bool dashed = link.style && link.style->dashed;
-        QPen pen(color, std::max<qreal>(link.lineWidth, 0));
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setBrush(Qt::NoBrush);
-        const qreal margin = std::max<qreal>(link.lineWidth, 1.0) + 2.0;
-        const QRectF clip = m_options.isPrinting
-                                ? toQRect(link.bounds).adjusted(-margin, -margin, margin, margin)
-                                : D.adjusted(-margin, -margin, margin, margin);
-        for (const QPolygonF &line : polylinesOf(link.path))
-            strokeClipped(painter, line, clip, pen, dashed);
-        if (!link.arrow.isEmpty()) {
-            QPolygonF head;
-            for (const KPPoint &p : link.arrow)
-                head << toQPoint(p);
-            if (meets(head.boundingRect().adjusted(-1, -1, 1, 1), D)) {
-                painter.setPen(QPen(color, 1));
-                painter.setBrush(color);
-                painter.drawPolygon(head);
-            }
+    const QList<KPGanttLayout::Link> &links = m_layout.links();
+    const KPGanttLinkIndex *index = m_options.isPrinting ? nullptr : m_options.linkIndex;
+    if (index && index->isBuilt()) {
+        for (int i : index->linksMeeting(D))
+            paintLink(painter, links[i], index->polylines(i), D);
+        return;
+    }
+    for (const KPGanttLayout::Link &link : links) {
+        if (meets(toQRect(link.bounds), D))
+            paintLink(painter, link, KPGanttLinkIndex::polylinesOf(link.path), D);
+    }
+}
+
+void KPGanttPainter::paintLink(QPainter &painter, const KPGanttLayout::Link &link,
+                               const QList<QPolygonF> &polylines, const QRectF &D)
+{
+    if (!meets(toQRect(link.bounds), D))
+        return;
+    const KPDependency &dependency = *link.dependency;
+    QColor color;
+    if (link.style)
+        color = dependency.isPartOfCriticalPath() ? QColor(Qt::red) : toQColor(link.style->color);
+    else
+        color = dependency.isPartOfCriticalPath() ? QColor(Qt::red) : QColor(Qt::black);
+    const bool dashed = link.style && link.style->dashed;
+    QPen pen(color, std::max<qreal>(link.lineWidth, 0));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setBrush(Qt::NoBrush);
+    const qreal margin = std::max<qreal>(link.lineWidth, 1.0) + 2.0;
+    const QRectF clip = m_options.isPrinting
+                            ? toQRect(link.bounds).adjusted(-margin, -margin, margin, margin)
+                            : D.adjusted(-margin, -margin, margin, margin);
+    for (const QPolygonF &line : polylines)
+        strokeClipped(painter, line, clip, pen, dashed);
+    if (!link.arrow.isEmpty()) {
+        QPolygonF head;
+        for (const KPPoint &p : link.arrow)
+            head << toQPoint(p);
+        if (meets(head.boundingRect().adjusted(-1, -1, 1, 1), D)) {
+            painter.setPen(QPen(color, 1));
+            painter.setBrush(color);
+            painter.drawPolygon(head);
         }
     }
 }

@@ -5,13 +5,22 @@
 #include "model/kptask.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QList>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
 
+#include <optional>
+#include <utility>
+
 class KPCalendar;
+class KPGanttBackdrop;
+class KPGanttLinkIndex;
 class KPProject;
+struct KPGanttBackdropKey;
 class Preferences;
 class QPainter;
 
@@ -30,6 +39,11 @@ struct KPGanttPaintOptions
     // The chart's own size and that of the area that encloses it.
     QSizeF viewSize;
     QSizeF enclosingSize;
+    // Kept between paints by the view; without them every static layer is
+    // drawn and every link tested (the plain way).
+    KPGanttBackdrop *backdrop = nullptr;
+    // Built for the layout being painted.
+    const KPGanttLinkIndex *linkIndex = nullptr;
 };
 
 // Paints one area of the chart from a finished layout: reads the model and
@@ -53,6 +67,9 @@ private:
     void paintGantt(QPainter &painter, const QRectF &D);
     void paintDayView(QPainter &painter, const QRectF &D);
     void paintRessourcesView(QPainter &painter, const QRectF &D);
+    void paintStaticLayers(QPainter &painter, const QRectF &D, const QColor &background);
+    KPGanttBackdropKey backdropKey(const QColor &background) const;
+    double closedDaysAlpha() const;
     void paintBackground(QPainter &painter, const QRectF &D, const QColor &color);
     void paintSelectedRow(QPainter &painter, const QRectF &D);
     void paintDividers(QPainter &painter, const QRectF &D);
@@ -65,6 +82,8 @@ private:
     void paintMilestone(QPainter &painter, const KPGanttLayout::Item &item);
     void paintSummaries(QPainter &painter, const QRectF &D);
     void paintLinks(QPainter &painter, const QRectF &D);
+    void paintLink(QPainter &painter, const KPGanttLayout::Link &link,
+                   const QList<QPolygonF> &polylines, const QRectF &D);
     void paintRubberBands(QPainter &painter);
     void paintIcons(QPainter &painter);
     bool meets(const QRectF &rect, const QRectF &D) const;
@@ -79,4 +98,7 @@ private:
     QColor m_taskColor;
     QColor m_milestoneColor;
     QList<Icon> m_icons;
+    // The font of the last name measured, most often that of every name.
+    std::optional<std::pair<KPFont, QFont>> m_nameFont;
+    std::optional<QFontMetricsF> m_nameMetrics;
 };

@@ -243,6 +243,7 @@ void KPProjectView::runLayout()
     ++m_layoutPasses;
     if (!m_project || !m_calendar) {
         m_layout = KPGanttLayout();
+        m_linkIndex.clear();
     } else {
         const QVariant actions =
             m_prefs ? m_prefs->objectForKey(QStringLiteral("actions Styles")) : QVariant();
@@ -250,20 +251,22 @@ void KPProjectView::runLayout()
             m_prefs ? m_prefs->objectForKey(QStringLiteral("links Styles")) : QVariant();
         m_styles = KPGanttStyles::fromPreferenceValues(actions, links);
         // Said once, not at every pass: drawing goes on with default looks.
-        if (!m_styles.hasActionStyles() && !m_warnedNoStyles)
+        const bool noStyleList = !KPGanttStyles::isStyleList(actions);
+        if (noStyleList && !m_warnedNoStyles)
             qWarning("we don't have the task style array");
-        m_warnedNoStyles = !m_styles.hasActionStyles();
+        m_warnedNoStyles = noStyleList;
         m_options.dayColumnWidth = dayColumnWidth();
         KPProject &project = *m_project;
         const bool gantt = m_drawingMode != DrawingMode::RessourceLoad;
         if (gantt)
             project.tryToRemoveNobody();
-        KPGanttLayout::prepare(project, *m_calendar, m_options);
-        m_layout = KPGanttLayout::compute(project, m_rows, *m_calendar, m_options, m_styles);
         const std::optional<KPColor> taskColor =
             m_noColor || !m_prefs ? std::nullopt
                                   : m_prefs->colorForKey(QStringLiteral("task color"));
-        m_layout.apply(project, m_styles, taskColor);
+        // Lays out again only what changed since the last pass when it can.
+        if (m_layout.relayout(project, m_rows, *m_calendar, m_options, m_styles, taskColor) !=
+            KPGanttLayout::Pass::Unchanged)
+            m_linkIndex.clear();
     }
     m_inLayout = false;
     // A pass that asked for another (through the model's signals) gets it,
@@ -359,7 +362,7 @@ QString KPProjectView::toolTipAt(const QPointF &point) const
 // ---------------------------------------------------------------------------
 // Painting.
 
-void KPProjectView::paint(QPainter *painter, const QRectF &area)
+void KPProjectView::paint(QPainter *painter, const QRectF &area, PaintPath path)
 {
     if (!m_project || !m_calendar) {
         painter->fillRect(area, palette().window());
@@ -377,6 +380,12 @@ void KPProjectView::paint(QPainter *painter, const QRectF &area)
     options.linkTarget = m_linkTarget;
     options.viewSize = QSizeF(size());
     options.enclosingSize = QSizeF(enclosingSize());
+    if (path == PaintPath::Cached) {
+        if (!m_linkIndex.isBuilt())
+            m_linkIndex.build(m_layout);
+        options.backdrop = &m_backdrop;
+        options.linkIndex = &m_linkIndex;
+    }
     KPGanttPainter painterOf(*m_project, *m_calendar, m_prefs, m_layout, m_styles, options);
     painterOf.paint(*painter, area);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gantt/kpganttbackdrop.h"
+#include "gantt/kpganttlinkindex.h"
 #include "gantt/kpviewmodes.h"
 #include "ganttlayout/kpganttlayout.h"
 #include "model/kpdependency.h"
@@ -134,8 +136,18 @@ public:
     // The text of the tooltip at a point; empty when no bar is there.
     QString toolTipAt(const QPointF &point) const;
 
+    // How paint() finds what to draw: from the static layers kept as tiles
+    // and the links' index, or by drawing every layer and testing every
+    // link (the plain way, the same picture).
+    enum class PaintPath
+    {
+        Cached,
+        Plain
+    };
     // Paints the area (chart coordinates) from the last layout.
-    void paint(QPainter *painter, const QRectF &area);
+    void paint(QPainter *painter, const QRectF &area, PaintPath path = PaintPath::Cached);
+    // The tiles of the static layers drawn so far.
+    int backdropTilesDrawn() const { return m_backdrop.tilesDrawn(); }
 
     QSize sizeHint() const override;
 
@@ -164,6 +176,8 @@ private:
     KPGanttLayout::Options m_options;
     KPGanttLayout m_layout;
     KPGanttStyles m_styles;
+    KPGanttBackdrop m_backdrop;
+    KPGanttLinkIndex m_linkIndex;
     KPTaskPtr m_linkTarget;
     int m_selectedRow = -1;
     bool m_canScroll = true;

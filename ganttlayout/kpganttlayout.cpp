@@ -229,19 +229,79 @@ void KPGanttLayout::prepare(KPProject &project, const KPCalendar &calendar, cons
     // list so a change to it cannot disturb the walk.
     const KPTaskList tasks = project.projectTasks();
     for (const KPTaskPtr &task : tasks) {
-        if (!task || task->type() == KPTask::MilestoneType || !takesPart(*task, options))
-            continue;
-        const CalendarDate begin = task->taskBeginDate();
-        if (!begin.isValid())
-            continue;
-        const CalendarDate end = endDateFor(days, begin, task->duration());
-        const CalendarDate stored = task->taskEndDate();
-        const bool same = stored.isValid() && stored.timeZone() == end.timeZone() &&
-                          stored.localDayNumber() == end.localDayNumber() && stored.hour() == 23 &&
-                          stored.minute() == 59 && stored.second() == 0;
-        if (!same)
-            task->setEndDate(end);
+        if (task)
+            prepareTask(*task, days, options);
     }
+}
+
+void KPGanttLayout::prepareTask(KPTask &task, const KPWorkingDays &days, const Options &options)
+{
+    if (task.type() == KPTask::MilestoneType || !takesPart(task, options))
+        return;
+    const CalendarDate begin = task.taskBeginDate();
+    if (!begin.isValid())
+        return;
+    const CalendarDate end = endDateFor(days, begin, task.duration());
+    const CalendarDate stored = task.taskEndDate();
+    const bool same = stored.isValid() && stored.timeZone() == end.timeZone() &&
+                      stored.localDayNumber() == end.localDayNumber() && stored.hour() == 23 &&
+                      stored.minute() == 59 && stored.second() == 0;
+    if (!same)
+        task.setEndDate(end);
+}
+
+KPGanttLayout::ItemGeometry::ItemGeometry(const KPCalendar &calendar)
+    : calendar(calendar)
+    , ppd(calendar.pixelsPerDay())
+    , rulerBegin(calendar.rulerViewBeginDate())
+{
+}
+
+float KPGanttLayout::ItemGeometry::x(const CalendarDate &date) const
+{
+    return calendar.positionForDate(date);
+}
+
+float KPGanttLayout::ItemGeometry::barX(const KPTask &task) const
+{
+    const CalendarDate begin = task.taskBeginDate();
+    const CalendarDate end = task.taskEndDate();
+    if (begin.isValid() && rulerBegin.isValid() && begin < rulerBegin) {
+        const qint64 d = qint64(double(begin.secsTo(end)) / 86400.0 + 1.0);
+        return x(end) - float(d) * ppd;
+    }
+    return x(begin);
+}
+
+bool KPGanttLayout::ItemGeometry::milestoneBeforeRuler(const KPTask &task) const
+{
+    return !task.taskBeginDate().isValid() ||
+           (rulerBegin.isValid() && task.taskBeginDate() < rulerBegin);
+}
+
+int KPGanttLayout::layOutSubRows(const KPTaskList &tasks, const QList<int> &on,
+                                 const KPRessourceRecord *record,
+                                 QHash<const KPTask *, KPTaskPtr> *moved)
+{
+    QList<KPSubRowTask> inputs;
+    inputs.reserve(on.size());
+    for (int ti : on) {
+        const KPTask &task = *tasks[ti];
+        inputs.append({secsOf(task.taskBeginDate()), secsOf(task.taskEndDate()), task.type()});
+    }
+    int count = 1;
+    const QList<int> levels = assignSubRows(inputs, &count);
+    for (int k = 0; k < int(on.size()); ++k) {
+        const std::pair<const KPTask *, const KPRessourceRecord *> key{tasks[on[k]].get(), record};
+        if (moved) {
+            const auto it = m_subRows.find(key);
+            if (it != m_subRows.end() && *it == levels[k])
+                continue;
+            moved->insert(key.first, tasks[on[k]]);
+        }
+        m_subRows.insert(key, levels[k]);
+    }
+    return count;
 }
 
 KPGanttLayout KPGanttLayout::compute(const KPProject &project, const KPGanttRowList &rows,
@@ -294,87 +354,133 @@ KPGanttLayout KPGanttLayout::compute(const KPProject &project, const KPGanttRowL
                 layout.m_subRowCounts[i] = *done;
                 continue;
             }
-            const QList<int> &on = tasksOf[record];
-            QList<KPSubRowTask> inputs;
-            inputs.reserve(on.size());
-            for (int ti : on) {
-                const KPTask &task = *tasks[ti];
-                inputs.append(
-                    {secsOf(task.taskBeginDate()), secsOf(task.taskEndDate()), task.type()});
-            }
-            int count = 1;
-            const QList<int> levels = assignSubRows(inputs, &count);
-            for (int k = 0; k < int(on.size()); ++k)
-                layout.m_subRows.insert({tasks[on[k]].get(), record}, levels[k]);
+            const int count = layout.layOutSubRows(tasks, tasksOf[record], record, nullptr);
             layout.m_subRowCounts[i] = count;
             countOf.insert(record, count);
         }
     }
 
-    // Row tops as running sums; the truncated totals answer positions.
-    layout.m_rowTops.reserve(rowCount + 1);
-    layout.m_truncatedBottoms.reserve(rowCount);
-    float top = 0.0f;
-    float truncated = 0.0f;
-    layout.m_rowTops.append(0.0f);
-    for (int i = 0; i < rowCount; ++i) {
-        const float h = float(layout.m_subRowCounts[i]) * R;
-        top += h + s;
-        layout.m_rowTops.append(top);
-        truncated = std::trunc(truncated + h + s);
-        layout.m_truncatedBottoms.append(truncated);
-    }
+    layout.m_groupRows = QList<bool>(rowCount, false);
+    for (int i = 0; i < rowCount; ++i)
+        layout.m_groupRows[i] = isGroupRow(rows[i]);
+    layout.layOutRowTops();
     layout.m_itemsOfRow = QList<QList<int>>(rowCount);
 
     if (mode != ByRessource && mode != WithoutRessources)
         return layout;
+    layout.layOutItems(project, calendar);
+    if (!options.viewPerDays) {
+        QList<int> made;
+        layout.layOutLinks(project, styles, {}, {}, &made);
+    }
+    return layout;
+}
+
+// Row tops as running sums; the truncated totals answer positions.
+void KPGanttLayout::layOutRowTops()
+{
+    const float R = m_options.rowHeight;
+    const float s = m_options.rowSpacing;
+    const int rowCount = int(m_subRowCounts.size());
+    m_rowTops.clear();
+    m_truncatedBottoms.clear();
+    m_rowTops.reserve(rowCount + 1);
+    m_truncatedBottoms.reserve(rowCount);
+    float top = 0.0f;
+    float truncated = 0.0f;
+    m_rowTops.append(0.0f);
+    for (int i = 0; i < rowCount; ++i) {
+        const float h = float(m_subRowCounts[i]) * R;
+        top += h + s;
+        m_rowTops.append(top);
+        truncated = std::trunc(truncated + h + s);
+        m_truncatedBottoms.append(truncated);
+    }
+}
+
+int KPGanttLayout::subRowOn(const KPTask *task, int row, const KPRessourceRecord *record) const
+{
+    if (row < 0 || row >= int(m_groupRows.size()) || m_groupRows[row])
+        return 1;
+    return std::max(1, m_subRows.value({task, record}, 1));
+}
+
+std::optional<KPGanttLayout::Item> KPGanttLayout::placeItem(const ItemGeometry &geometry,
+                                                            const KPTaskPtr &task,
+                                                            const KPRessourceRecordPtr &record,
+                                                            int row) const
+{
+    const float R = m_options.rowHeight;
+    const float ppd = geometry.ppd;
+    const float rowTop = m_rowTops[row];
+    const int kind = task->type();
+    Item item;
+    item.task = task;
+    item.ressource = record;
+    item.row = row;
+    if (m_options.drawingMode == ByRessource) {
+        const int k = subRowOn(task.get(), row, record.get());
+        if (kind == KPTask::MilestoneType) {
+            if (geometry.milestoneBeforeRuler(*task))
+                return std::nullopt;
+            const float mx = geometry.x(task->taskBeginDate()) + (ppd - 10.0f) / 2.0f;
+            const float my = rowTop + (R - 10.0f) / 2.0f + 1.0f + float(k - 1) * R;
+            item.kind = ItemKind::Milestone;
+            item.rect = KPRect{mx, my, 10.0f, 10.0f};
+        } else {
+            const float bx = geometry.barX(*task);
+            const float y = rowTop + 1.0f + float(k - 1) * R;
+            item.kind = ItemKind::Bar;
+            item.rect = KPRect{bx, y, geometry.x(task->taskEndDate()) - bx, (y + R - 1.0f) - y};
+        }
+    } else if (kind == KPTask::MilestoneType) {
+        if (geometry.milestoneBeforeRuler(*task))
+            return std::nullopt;
+        const float mx = geometry.x(task->taskBeginDate()) + (ppd - 10.0f) / 2.0f;
+        const float my = rowTop + (R - 10.0f) / 2.0f + 1.0f;
+        item.kind = ItemKind::Milestone;
+        item.rect = KPRect{mx, my, 10.0f, 10.0f};
+    } else {
+        const float bx = geometry.barX(*task);
+        item.kind = kind == KPTask::ProcessType ? ItemKind::Process : ItemKind::Bar;
+        item.rect = KPRect{bx, rowTop + 1.0f, geometry.x(task->taskEndDate()) - bx, R - 1.0f};
+    }
+    return item;
+}
+
+void KPGanttLayout::addItem(const Item &item)
+{
+    const int index = int(m_items.size());
+    m_items.append(item);
+    if (item.row >= 0 && item.row < int(m_itemsOfRow.size()))
+        m_itemsOfRow[item.row].append(index);
+    if (item.kind != ItemKind::Summary && item.task)
+        m_itemOf.insert({item.task.get(), item.ressource.get()}, index);
+}
+
+void KPGanttLayout::layOutItems(const KPProject &project, const KPCalendar &calendar)
+{
+    const Options &options = m_options;
+    const float R = options.rowHeight;
+    const int mode = options.drawingMode;
+    const KPTaskList &tasks = project.projectTasks();
+    m_items.clear();
+    m_itemOf.clear();
+    m_displayed.clear();
+    m_summaries.clear();
+    m_tasksToDisplay.clear();
+    for (QList<int> &list : m_itemsOfRow)
+        list.clear();
 
     // One bar per task and resource, most of the time.
     qsizetype bars = 0;
     for (const KPTaskPtr &task : tasks)
         bars += task ? std::max<qsizetype>(1, task->taskRessources().size()) : 0;
-    layout.m_items.reserve(bars);
-    layout.m_itemOf.reserve(bars);
-    layout.m_displayed.reserve(tasks.size());
+    m_items.reserve(bars);
+    m_itemOf.reserve(bars);
+    m_displayed.reserve(tasks.size());
 
-    const float ppd = calendar.pixelsPerDay();
-    const CalendarDate rulerBegin = calendar.rulerViewBeginDate();
-    auto x = [&](const CalendarDate &date) { return calendar.positionForDate(date); };
-    auto addItem = [&](ItemKind kind, const KPTaskPtr &task, const KPRessourceRecordPtr &record,
-                       int row, const KPRect &rect) {
-        Item item;
-        item.kind = kind;
-        item.task = task;
-        item.ressource = record;
-        item.row = row;
-        item.rect = rect;
-        const int index = int(layout.m_items.size());
-        layout.m_items.append(item);
-        if (row >= 0 && row < rowCount)
-            layout.m_itemsOfRow[row].append(index);
-        if (kind != ItemKind::Summary && task)
-            layout.m_itemOf.insert({task.get(), record.get()}, index);
-    };
-    // The bar of a task whose begin lies before the ruler keeps its width
-    // and runs off the left edge.
-    auto barX = [&](const KPTask &task) {
-        const CalendarDate begin = task.taskBeginDate();
-        const CalendarDate end = task.taskEndDate();
-        if (begin.isValid() && rulerBegin.isValid() && begin < rulerBegin) {
-            const qint64 d = qint64(double(begin.secsTo(end)) / 86400.0 + 1.0);
-            return x(end) - float(d) * ppd;
-        }
-        return x(begin);
-    };
-    auto subRowOf = [&](const KPTask *task, const KPGanttRow &row) {
-        if (isGroupRow(row))
-            return 1;
-        return std::max(1, layout.m_subRows.value({task, row.ressource.get()}, 1));
-    };
-    auto milestoneBeforeRuler = [&](const KPTask &task) {
-        return !task.taskBeginDate().isValid() ||
-               (rulerBegin.isValid() && task.taskBeginDate() < rulerBegin);
-    };
+    const ItemGeometry geometry(calendar);
 
     if (options.viewPerDays) {
         // The one-day view: the tasks of the day, across the column.
@@ -387,46 +493,50 @@ KPGanttLayout KPGanttLayout::compute(const KPProject &project, const KPGanttRowL
                     continue;
                 const CalendarDate begin = task->taskBeginDate();
                 if (begin < day && day < endDateFor(days, begin, qint64(task->duration()) + 1))
-                    layout.m_tasksToDisplay.append(task);
+                    m_tasksToDisplay.append(task);
             }
         }
-        for (const KPTaskPtr &task : std::as_const(layout.m_tasksToDisplay)) {
+        for (const KPTaskPtr &task : std::as_const(m_tasksToDisplay)) {
             if (!takesPart(*task, options))
                 continue;
             const int kind = task->type();
             bool displayed = true;
             auto place = [&](int row, int k, const KPRessourceRecordPtr &record) {
-                const float rowTop = layout.m_rowTops[row];
+                const float rowTop = m_rowTops[row];
+                Item item;
+                item.task = task;
+                item.ressource = record;
+                item.row = row;
                 if (kind == KPTask::MilestoneType) {
-                    addItem(ItemKind::Milestone, task, record, row,
-                            KPRect{(L - 10.0f) / 2.0f,
-                                   rowTop + (R - 10.0f) / 2.0f + 1.0f + float(k - 1) * R, 10.0f,
-                                   10.0f});
+                    item.kind = ItemKind::Milestone;
+                    item.rect =
+                        KPRect{(L - 10.0f) / 2.0f,
+                               rowTop + (R - 10.0f) / 2.0f + 1.0f + float(k - 1) * R, 10.0f, 10.0f};
                 } else {
-                    addItem(kind == KPTask::ProcessType ? ItemKind::Process : ItemKind::Bar, task,
-                            record, row,
-                            KPRect{0.0f, rowTop + 1.0f + float(k - 1) * R, L, R - 1.0f});
+                    item.kind = kind == KPTask::ProcessType ? ItemKind::Process : ItemKind::Bar;
+                    item.rect = KPRect{0.0f, rowTop + 1.0f + float(k - 1) * R, L, R - 1.0f};
                 }
+                addItem(item);
             };
             if (mode == ByRessource) {
                 for (const KPRessourceRecordPtr &record : task->taskRessources()) {
-                    const int row = record ? layout.m_rowOfRessource.value(record.get(), -1) : -1;
+                    const int row = record ? m_rowOfRessource.value(record.get(), -1) : -1;
                     if (row < 0) {
                         displayed = false;
                         continue;
                     }
-                    place(row, subRowOf(task.get(), rows[row]), record);
+                    place(row, subRowOn(task.get(), row, record.get()), record);
                 }
             } else {
-                const int row = layout.m_rowOfTask.value(task.get(), -1);
+                const int row = m_rowOfTask.value(task.get(), -1);
                 if (row >= 0)
                     place(row, 1, nullptr);
                 else
                     displayed = false;
             }
-            layout.m_displayed.insert(task.get(), displayed);
+            m_displayed.insert(task.get(), displayed);
         }
-        return layout;
+        return;
     }
 
     struct Gathered
@@ -446,7 +556,7 @@ KPGanttLayout KPGanttLayout::compute(const KPProject &project, const KPGanttRowL
         bool displayed = true;
         if (mode == ByRessource) {
             for (const KPRessourceRecordPtr &record : task->taskRessources()) {
-                const int row = record ? layout.m_rowOfRessource.value(record.get(), -1) : -1;
+                const int row = record ? m_rowOfRessource.value(record.get(), -1) : -1;
                 if (row < 0) {
                     displayed = false;
                     if (kind != KPTask::TaskType || !record)
@@ -458,12 +568,12 @@ KPGanttLayout KPGanttLayout::compute(const KPProject &project, const KPGanttRowL
                     }
                     KPRessourceRecordPtr up = parents.value(record.get());
                     int guard = 0;
-                    while (up && !layout.m_rowOfRessource.contains(up.get()) &&
+                    while (up && !m_rowOfRessource.contains(up.get()) &&
                            ++guard <= KPRessourcesTree::maxDepth)
                         up = parents.value(up.get());
-                    if (!up || !layout.m_rowOfRessource.contains(up.get()))
+                    if (!up || !m_rowOfRessource.contains(up.get()))
                         continue;
-                    Gathered &g = gathered[layout.m_rowOfRessource.value(up.get())];
+                    Gathered &g = gathered[m_rowOfRessource.value(up.get())];
                     const CalendarDate b = task->taskBeginDate();
                     const CalendarDate e = task->taskEndDate();
                     if (b.isValid() && (!g.begin.isValid() || b < g.begin))
@@ -473,91 +583,18 @@ KPGanttLayout KPGanttLayout::compute(const KPProject &project, const KPGanttRowL
                     ++g.count;
                     continue;
                 }
-                const float rowTop = layout.m_rowTops[row];
-                const int k = subRowOf(task.get(), rows[row]);
-                if (kind == KPTask::MilestoneType) {
-                    if (milestoneBeforeRuler(*task))
-                        continue;
-                    const float mx = x(task->taskBeginDate()) + (ppd - 10.0f) / 2.0f;
-                    const float my = rowTop + (R - 10.0f) / 2.0f + 1.0f + float(k - 1) * R;
-                    addItem(ItemKind::Milestone, task, record, row, KPRect{mx, my, 10.0f, 10.0f});
-                } else {
-                    const float bx = barX(*task);
-                    const float y = rowTop + 1.0f + float(k - 1) * R;
-                    addItem(ItemKind::Bar, task, record, row,
-                            KPRect{bx, y, x(task->taskEndDate()) - bx, (y + R - 1.0f) - y});
-                }
+                if (const std::optional<Item> item = placeItem(geometry, task, record, row))
+                    addItem(*item);
             }
         } else {
-            const int row = layout.m_rowOfTask.value(task.get(), -1);
+            const int row = m_rowOfTask.value(task.get(), -1);
             if (row < 0) {
                 displayed = false;
-            } else {
-                const float rowTop = layout.m_rowTops[row];
-                if (kind == KPTask::MilestoneType) {
-                    if (!milestoneBeforeRuler(*task)) {
-                        const float mx = x(task->taskBeginDate()) + (ppd - 10.0f) / 2.0f;
-                        const float my = rowTop + (R - 10.0f) / 2.0f + 1.0f;
-                        addItem(ItemKind::Milestone, task, nullptr, row,
-                                KPRect{mx, my, 10.0f, 10.0f});
-                    }
-                } else {
-                    const float bx = barX(*task);
-                    addItem(kind == KPTask::ProcessType ? ItemKind::Process : ItemKind::Bar, task,
-                            nullptr, row,
-                            KPRect{bx, rowTop + 1.0f, x(task->taskEndDate()) - bx, R - 1.0f});
-                }
+            } else if (const std::optional<Item> item = placeItem(geometry, task, nullptr, row)) {
+                addItem(*item);
             }
         }
-        layout.m_displayed.insert(task.get(), displayed);
-    }
-
-    // Links between tasks drawn in this pass.
-    for (const KPDependencyPtr &dependency : project.projectDependencies()) {
-        if (!dependency)
-            continue;
-        const KPTaskPtr &p = dependency->dependencyPrecedingTask();
-        const KPTaskPtr &f = dependency->dependencyFollowingTask();
-        if (!p || !f || !layout.isDisplayed(p.get()) || !layout.isDisplayed(f.get()))
-            continue;
-        if (!((p->displayPriority() == 0 && f->displayPriority() == 0) || options.showAllTask))
-            continue;
-        const std::optional<KPRect> a =
-            layout.rectFor(p.get(), dependency->precedingTaskRessource().get());
-        const std::optional<KPRect> z =
-            layout.rectFor(f.get(), dependency->followingTaskRessource().get());
-        if (!a || !z)
-            continue;
-        Link link;
-        link.dependency = dependency;
-        link.start = KPPoint{a->x + a->width - 5.0f, a->y + a->height / 2.0f};
-        link.end = KPPoint{z->x + 5.0f, z->y + z->height / 2.0f};
-        link.style = styles.linkStyle(dependency->style());
-        const bool selected = dependency->isSelected();
-        if (link.style) {
-            link.lineWidth = float(link.style->thickness) + (selected ? 2.0f : 0.0f);
-            link.path = KPLinkPath::forDirection(link.style->direction, link.start, link.end);
-            link.hitWidth = link.lineWidth + 2.0f;
-            const bool arrow = link.style->arrow && !link.path.isEmpty() &&
-                               (link.style->direction != 2 || link.end.x - link.start.x > 30.0f);
-            if (arrow)
-                link.arrow = link.path.arrowHead();
-        } else {
-            link.lineWidth = selected ? 2.0f : 1.0f;
-            link.path = KPLinkPath::straight(link.start, link.end);
-            link.hitWidth = link.lineWidth;
-        }
-        KPRect b = link.path.bounds();
-        for (const KPPoint &pt : std::as_const(link.arrow)) {
-            const float x0 = std::min(b.x, pt.x);
-            const float y0 = std::min(b.y, pt.y);
-            b = KPRect{x0, y0, std::max(b.x + b.width, pt.x) - x0,
-                       std::max(b.y + b.height, pt.y) - y0};
-        }
-        const float margin = std::max(link.lineWidth, link.hitWidth) / 2.0f + 1.0f;
-        link.bounds =
-            KPRect{b.x - margin, b.y - margin, b.width + 2 * margin, b.height + 2 * margin};
-        layout.m_links.append(link);
+        m_displayed.insert(task.get(), displayed);
     }
 
     // Summaries of collapsed groups, after every task.
@@ -567,18 +604,145 @@ KPGanttLayout KPGanttLayout::compute(const KPProject &project, const KPGanttRowL
         summary->storeBeginDate(g.begin);
         summary->storeEndDate(g.end);
         summary->setTasksCount(g.count);
-        const float sx = x(g.begin);
-        const KPRect rect{sx, layout.m_rowTops[it.key()] + 1.0f, x(g.end) - sx, R - 1.0f};
-        const int index = int(layout.m_items.size());
+        const float sx = geometry.x(g.begin);
+        const KPRect rect{sx, m_rowTops[it.key()] + 1.0f, geometry.x(g.end) - sx, R - 1.0f};
+        const int index = int(m_items.size());
         Item item;
         item.kind = ItemKind::Summary;
         item.task = summary;
         item.row = it.key();
         item.rect = rect;
-        layout.m_items.append(item);
-        layout.m_summaries.append(index);
+        m_items.append(item);
+        m_summaries.append(index);
     }
-    return layout;
+}
+
+KPGanttLayout::Link KPGanttLayout::makeLink(const KPDependencyPtr &dependency, const KPRect &a,
+                                            const KPRect &z, const KPGanttStyles &styles)
+{
+    Link link;
+    link.dependency = dependency;
+    link.start = KPPoint{a.x + a.width - 5.0f, a.y + a.height / 2.0f};
+    link.end = KPPoint{z.x + 5.0f, z.y + z.height / 2.0f};
+    link.style = styles.linkStyle(dependency->style());
+    const bool selected = dependency->isSelected();
+    if (link.style) {
+        link.lineWidth = float(link.style->thickness) + (selected ? 2.0f : 0.0f);
+        link.path = KPLinkPath::forDirection(link.style->direction, link.start, link.end);
+        link.hitWidth = link.lineWidth + 2.0f;
+        const bool arrow = link.style->arrow && !link.path.isEmpty() &&
+                           (link.style->direction != 2 || link.end.x - link.start.x > 30.0f);
+        if (arrow)
+            link.arrow = link.path.arrowHead();
+    } else {
+        link.lineWidth = selected ? 2.0f : 1.0f;
+        link.path = KPLinkPath::straight(link.start, link.end);
+        link.hitWidth = link.lineWidth;
+    }
+    KPRect b = link.path.bounds();
+    for (const KPPoint &pt : std::as_const(link.arrow)) {
+        const float x0 = std::min(b.x, pt.x);
+        const float y0 = std::min(b.y, pt.y);
+        b = KPRect{x0, y0, std::max(b.x + b.width, pt.x) - x0, std::max(b.y + b.height, pt.y) - y0};
+    }
+    const float margin = std::max(link.lineWidth, link.hitWidth) / 2.0f + 1.0f;
+    link.bounds = KPRect{b.x - margin, b.y - margin, b.width + 2 * margin, b.height + 2 * margin};
+    return link;
+}
+
+void KPGanttLayout::layOutLinks(const KPProject &project, const KPGanttStyles &styles,
+                                const QHash<const KPDependency *, int> &previous,
+                                const QList<Link> &previousLinks, QList<int> *made)
+{
+    // Links between tasks drawn in this pass.
+    m_links.clear();
+    for (const KPDependencyPtr &dependency : project.projectDependencies()) {
+        if (!dependency)
+            continue;
+        const KPTaskPtr &p = dependency->dependencyPrecedingTask();
+        const KPTaskPtr &f = dependency->dependencyFollowingTask();
+        if (!p || !f || !isDisplayed(p.get()) || !isDisplayed(f.get()))
+            continue;
+        if (!((p->displayPriority() == 0 && f->displayPriority() == 0) || m_options.showAllTask))
+            continue;
+        const std::optional<KPRect> a =
+            rectFor(p.get(), dependency->precedingTaskRessource().get());
+        const std::optional<KPRect> z =
+            rectFor(f.get(), dependency->followingTaskRessource().get());
+        if (!a || !z)
+            continue;
+        // Kept when nothing it is made of changed: the caller leaves out
+        // of `previous` the links whose own inputs changed.
+        if (const auto it = previous.constFind(dependency.get()); it != previous.constEnd()) {
+            const Link &old = previousLinks[*it];
+            if (old.start == KPPoint{a->x + a->width - 5.0f, a->y + a->height / 2.0f} &&
+                old.end == KPPoint{z->x + 5.0f, z->y + z->height / 2.0f}) {
+                m_links.append(old);
+                continue;
+            }
+        }
+        made->append(int(m_links.size()));
+        m_links.append(makeLink(dependency, *a, *z, styles));
+    }
+}
+
+void KPGanttLayout::applyToTask(KPTask &task, const KPGanttStyles &styles,
+                                const std::optional<KPColor> &taskColor) const
+{
+    const int mode = m_options.drawingMode;
+    task.setDisplayed(isDisplayed(&task));
+    // Rectangles stay at the index of their resource, so that a task with a
+    // hidden first row still finds the right one for the others.
+    QList<NSRectObject> rects;
+    const KPRessourceList &records = task.taskRessources();
+    bool bar = false;
+    if (mode == WithoutRessources) {
+        const auto it = m_itemOf.constFind({&task, nullptr});
+        if (it != m_itemOf.constEnd()) {
+            const Item &item = m_items[*it];
+            bar = item.kind == ItemKind::Bar;
+            for (int i = 0; i < std::max<int>(1, int(records.size())); ++i)
+                rects.append(NSRectObject(item.rect));
+        }
+    } else {
+        int last = -1;
+        QList<std::optional<KPRect>> found;
+        for (int i = 0; i < int(records.size()); ++i) {
+            const auto it = m_itemOf.constFind({&task, records[i].get()});
+            if (it == m_itemOf.constEnd()) {
+                found.append(std::nullopt);
+                continue;
+            }
+            const Item &item = m_items[*it];
+            bar = bar || item.kind == ItemKind::Bar;
+            found.append(item.rect);
+            last = i;
+        }
+        for (int i = 0; i <= last; ++i)
+            rects.append(NSRectObject(found[i].value_or(KPRect{})));
+    }
+    if (rects != task.taskRects())
+        task.setRects(rects);
+    for (const KPRessourceRecordPtr &record : records) {
+        const int level = m_subRows.value({&task, record.get()}, 0);
+        if (level > 0 && task.subRow(record) != level)
+            task.setSubRow(level, record);
+    }
+    if (bar) {
+        if (styles.mustResetActionStyle(task.taskStyle()))
+            task.setTaskStyle(0);
+        if (!task.taskColor() && taskColor)
+            task.setColor(taskColor);
+    }
+}
+
+void KPGanttLayout::applyToLink(const Link &link, const KPGanttStyles &styles) const
+{
+    KPDependency &dependency = *link.dependency;
+    dependency.setStartPoint(link.start);
+    dependency.setEndPoint(link.end);
+    if (styles.mustResetLinkStyle(dependency.style()))
+        dependency.setStyleFast(0);
 }
 
 void KPGanttLayout::apply(KPProject &project, const KPGanttStyles &styles,
@@ -588,53 +752,11 @@ void KPGanttLayout::apply(KPProject &project, const KPGanttStyles &styles,
     if (mode != ByRessource && mode != WithoutRessources)
         return;
     for (const KPTaskPtr &task : project.projectTasks()) {
-        if (!task)
-            continue;
-        task->setDisplayed(isDisplayed(task.get()));
-        // Rectangles stay at the index of their resource, so that a task
-        // with a hidden first row still finds the right one for the others.
-        QList<NSRectObject> rects;
-        const KPRessourceList &records = task->taskRessources();
-        if (mode == WithoutRessources) {
-            if (const auto rect = rectFor(task.get(), nullptr)) {
-                for (int i = 0; i < std::max<int>(1, int(records.size())); ++i)
-                    rects.append(NSRectObject(*rect));
-            }
-        } else {
-            int last = -1;
-            QList<std::optional<KPRect>> found;
-            for (int i = 0; i < int(records.size()); ++i) {
-                found.append(rectFor(task.get(), records[i].get()));
-                if (found.last())
-                    last = i;
-            }
-            for (int i = 0; i <= last; ++i)
-                rects.append(NSRectObject(found[i].value_or(KPRect{})));
-        }
-        if (rects != task->taskRects())
-            task->setRects(rects);
-        for (const KPRessourceRecordPtr &record : records) {
-            const int level = m_subRows.value({task.get(), record.get()}, 0);
-            if (level > 0 && task->subRow(record) != level)
-                task->setSubRow(level, record);
-        }
+        if (task)
+            applyToTask(*task, styles, taskColor);
     }
-    for (const Item &item : m_items) {
-        if (item.kind != ItemKind::Bar || !item.task)
-            continue;
-        KPTask &task = *item.task;
-        if (styles.mustResetActionStyle(task.taskStyle()))
-            task.setTaskStyle(0);
-        if (!task.taskColor() && taskColor)
-            task.setColor(taskColor);
-    }
-    for (const Link &link : m_links) {
-        KPDependency &dependency = *link.dependency;
-        dependency.setStartPoint(link.start);
-        dependency.setEndPoint(link.end);
-        if (styles.mustResetLinkStyle(dependency.style()))
-            dependency.setStyleFast(0);
-    }
+    for (const Link &link : m_links)
+        applyToLink(link, styles);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,10 +7,13 @@
 #include "model/kpressourcerecord.h"
 #include "model/kptask.h"
 #include "platform/calendardate.h"
+#include "platform/kpworkingdays.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -28,6 +31,8 @@ struct KPGanttRow
     // The outline can expand the row: a group, one sub-row high whatever it
     // holds. A record with members counts as a group either way.
     bool expandable = false;
+
+    friend bool operator==(const KPGanttRow &, const KPGanttRow &) = default;
 };
 using KPGanttRowList = QList<KPGanttRow>;
 
@@ -69,6 +74,18 @@ public:
         bool viewPerDays = false;
         CalendarDate dayToDisplay;
         float dayColumnWidth = 300.0f;
+
+        friend bool operator==(const Options &, const Options &) = default;
+    };
+
+    // What a pass of relayout() did.
+    enum class Pass
+    {
+        // Nothing that the layout reads had changed.
+        Unchanged,
+        // Only the rows and links that the changed tasks and links touch.
+        Partial,
+        Full
     };
 
     enum class ItemKind
@@ -129,6 +146,18 @@ public:
     void apply(KPProject &project, const KPGanttStyles &styles,
                const std::optional<KPColor> &taskColor) const;
 
+    // One layout pass as the chart runs it, over the layout of the last one:
+    // prepare(), compute() and apply() in turn. When only tasks and links
+    // changed since (moved, resized, reassigned, restyled, added, deleted),
+    // only the sub-rows of their resources, the bars those move and the
+    // links that touch them are laid out again, and only what changed is
+    // written back; the result is what the whole pass gives. A change of
+    // anything else (rows, range, scale, working days, styles, options,
+    // project, the order of the tasks) runs the whole pass.
+    Pass relayout(KPProject &project, const KPGanttRowList &rows, const KPCalendar &calendar,
+                  const Options &options, const KPGanttStyles &styles,
+                  const std::optional<KPColor> &taskColor);
+
     // The sub-row rule: tasks in project order, each on the first sub-row
     // where no earlier task of that sub-row collides with it. Returns each
     // task's sub-row (from 1) and the number of sub-rows in *count (1 for
@@ -188,18 +217,127 @@ public:
     static bool takesPart(const KPTask &task, const Options &options);
 
 private:
-    struct Placement
+    // What a pass read of one task, one link and the calendar: a partial
+    // pass lays out again what differs from the last pass.
+    struct TaskInputs
     {
-        int row = -1;
-        int subRow = 0;
+        qint64 begin = 0;
+        qint64 end = 0;
+        int duration = 0;
+        int type = 0;
+        int displayPriority = 0;
+        int style = 0;
+        bool hasColor = false;
+        KPRessourceList ressources;
+
+        friend bool operator==(const TaskInputs &, const TaskInputs &) = default;
+    };
+    struct LinkInputs
+    {
+        const KPTask *preceding = nullptr;
+        const KPTask *following = nullptr;
+        const KPRessourceRecord *precedingRessource = nullptr;
+        const KPRessourceRecord *followingRessource = nullptr;
+        int style = 0;
+        bool selected = false;
+
+        friend bool operator==(const LinkInputs &, const LinkInputs &) = default;
+    };
+    struct CalendarInputs
+    {
+        float pixelsPerDay = 0.0f;
+        CalendarDate beginDate;
+        std::array<bool, 7> activeDays{};
+        QList<KPMonthDay> closedDays;
+
+        friend bool operator==(const CalendarInputs &, const CalendarInputs &) = default;
+    };
+    struct Inputs
+    {
+        bool valid = false;
+        const KPProject *project = nullptr;
+        KPGanttRowList rows;
+        Options options;
+        KPGanttStyles styles;
+        CalendarInputs calendar;
+        std::optional<KPColor> taskColor;
+        QList<const KPRessourceRecord *> tree;
+        KPTaskList tasks;
+        QList<TaskInputs> taskInputs;
+        KPDependencyList dependencies;
+        QList<LinkInputs> linkInputs;
     };
 
+    // Where items go: x from the ruler.
+    struct ItemGeometry
+    {
+        explicit ItemGeometry(const KPCalendar &calendar);
+        float x(const CalendarDate &date) const;
+        // The bar of a task whose begin lies before the ruler keeps its width
+        // and runs off the left edge.
+        float barX(const KPTask &task) const;
+        bool milestoneBeforeRuler(const KPTask &task) const;
+
+        const KPCalendar &calendar;
+        float ppd;
+        CalendarDate rulerBegin;
+    };
+    int subRowOn(const KPTask *task, int row, const KPRessourceRecord *record) const;
+    std::optional<Item> placeItem(const ItemGeometry &geometry, const KPTaskPtr &task,
+                                  const KPRessourceRecordPtr &record, int row) const;
+    void addItem(const Item &item);
+    void layOutRowTops();
+    // Sub-rows of the tasks `on` (indexes into tasks, in order) on one
+    // resource; returns how many. Adds to *moved the tasks whose sub-row
+    // changed.
+    int layOutSubRows(const KPTaskList &tasks, const QList<int> &on,
+                      const KPRessourceRecord *record, QHash<const KPTask *, KPTaskPtr> *moved);
+    static Link makeLink(const KPDependencyPtr &dependency, const KPRect &a, const KPRect &z,
+                         const KPGanttStyles &styles);
+
+    static TaskInputs inputsOf(const KPTask &task);
+    static bool matches(const KPTask &task, const TaskInputs &inputs);
+    static LinkInputs inputsOf(const KPDependency &dependency);
+    static CalendarInputs inputsOf(const KPCalendar &calendar);
+    void recordInputs(const KPProject &project);
+    struct TaskChange
+    {
+        const KPTask *key = nullptr;
+        // The task now; null when it was removed.
+        KPTaskPtr task;
+        // Its index in the project's list now, -1 when removed.
+        int index = -1;
+        // What the last pass read; absent for a task added since.
+        std::optional<TaskInputs> before;
+    };
+    // The tasks that differ from the recorded inputs (added, removed or
+    // changed), in the project's order; false when the tasks that stayed
+    // are in another order.
+    bool changedTasks(const KPProject &project, QList<TaskChange> *changes,
+                      bool *listChanged) const;
+    static void prepareTask(KPTask &task, const KPWorkingDays &days, const Options &options);
+    bool partialPass(KPProject &project, const KPCalendar &calendar,
+                     const std::optional<KPColor> &taskColor, Pass *pass);
+    // Items and summaries from the sub-rows and row tops.
+    void layOutItems(const KPProject &project, const KPCalendar &calendar);
+    // Links from the items; a recorded link whose inputs and ends did not
+    // change is kept. Adds the index of every link made anew to *made.
+    void layOutLinks(const KPProject &project, const KPGanttStyles &styles,
+                     const QHash<const KPDependency *, int> &previous,
+                     const QList<Link> &previousLinks, QList<int> *made);
+    void applyToTask(KPTask &task, const KPGanttStyles &styles,
+                     const std::optional<KPColor> &taskColor) const;
+    void applyToLink(const Link &link, const KPGanttStyles &styles) const;
+
     Options m_options;
+    Inputs m_inputs;
     // rowCount() + 1 entries: the top of every row, then the total height.
     QList<float> m_rowTops;
     // The running totals, truncated at each row.
     QList<float> m_truncatedBottoms;
     QList<int> m_subRowCounts;
+    // Group rows are one sub-row high.
+    QList<bool> m_groupRows;
     QHash<const KPRessourceRecord *, int> m_rowOfRessource;
     QHash<const KPTask *, int> m_rowOfTask;
 

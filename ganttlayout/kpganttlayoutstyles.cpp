@@ -30,19 +30,20 @@ KPColor colorValue(const QVariantMap &record, const char *key)
     return KPColor{0.0, 0.0, 0.0, 1.0};
 }
 
-bool isList(const QVariant &value)
+} // namespace
+
+bool KPGanttStyles::isStyleList(const QVariant &value)
 {
     return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
 }
-
-} // namespace
 
 KPGanttStyles KPGanttStyles::fromPreferenceValues(const QVariant &actionStyles,
                                                   const QVariant &linkStyles)
 {
     KPGanttStyles styles;
-    if (isList(actionStyles)) {
-        styles.m_hasActionStyles = true;
+    // A list counts once it holds a style: an empty one, like a missing
+    // one, draws the default look and leaves the stored ids alone.
+    if (isStyleList(actionStyles)) {
         for (const QVariant &entry : actionStyles.toList()) {
             const QVariantMap record = entry.toMap();
             if (!record.contains(QStringLiteral("id")))
@@ -56,8 +57,7 @@ KPGanttStyles KPGanttStyles::fromPreferenceValues(const QVariant &actionStyles,
             styles.addActionStyle(style);
         }
     }
-    if (isList(linkStyles)) {
-        styles.m_hasLinkStyles = true;
+    if (isStyleList(linkStyles)) {
         for (const QVariant &entry : linkStyles.toList()) {
             const QVariantMap record = entry.toMap();
             if (!record.contains(QStringLiteral("id")))

@@ -16,6 +16,8 @@ struct KPActionStyle
     KPColor borderColor;
     bool content = false;
     KPColor contentColor;
+
+    friend bool operator==(const KPActionStyle &, const KPActionStyle &) = default;
 };
 
 struct KPLinkStyle
@@ -27,15 +29,20 @@ struct KPLinkStyle
     int direction = 0;
     KPColor color;
     bool arrow = false;
+
+    friend bool operator==(const KPLinkStyle &, const KPLinkStyle &) = default;
 };
 
 class KPGanttStyles
 {
 public:
-    // A list that is absent (not a list) is kept apart from an empty one: a
-    // task keeps its style id when there is no list at all.
+    // A list that is absent (not a list), empty or without a usable record
+    // changes no style id: tasks and links keep theirs.
     static KPGanttStyles fromPreferenceValues(const QVariant &actionStyles,
                                               const QVariant &linkStyles);
+
+    // Whether a preference value is a list of styles (an empty one too).
+    static bool isStyleList(const QVariant &value);
 
     bool hasActionStyles() const { return m_hasActionStyles; }
     bool hasLinkStyles() const { return m_hasLinkStyles; }
@@ -43,13 +50,15 @@ public:
     std::optional<KPActionStyle> actionStyle(int id) const;
     std::optional<KPLinkStyle> linkStyle(int id) const;
 
-    // Whether a stored id must go back to 0: only when the list exists and
-    // lacks it (or the id is negative and there is a list).
+    // Whether a stored id must go back to 0: only when the list holds styles
+    // and lacks it (or the id is negative and there are styles).
     bool mustResetActionStyle(int id) const;
     bool mustResetLinkStyle(int id) const;
 
     void addActionStyle(const KPActionStyle &style);
     void addLinkStyle(const KPLinkStyle &style);
+
+    friend bool operator==(const KPGanttStyles &, const KPGanttStyles &) = default;
 
 private:
     bool m_hasActionStyles = false;

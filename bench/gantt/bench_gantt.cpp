@@ -29,6 +29,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -187,12 +188,13 @@ double referenceDrawLayout(GanttFixture &f, const KPGanttRowList &rows, int samp
     return cpuMs() - t0;
 }
 
-QImage renderArea(KPProjectView &view, const QRectF &area)
+QImage renderArea(KPProjectView &view, const QRectF &area,
+                  KPProjectView::PaintPath path = KPProjectView::PaintPath::Cached)
 {
     QImage image(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.translate(-area.topLeft());
-    view.paint(&painter, area);
+    view.paint(&painter, area, path);
     return image;
 }
 
@@ -266,24 +268,122 @@ int main(int argc, char **argv)
     view.setRows(g.rows);
     area.show();
     view.ensureLayout();
-    std::printf("\nredraw of a 1600 x 1000 area into an image\n");
-    for (float ppd : {20.0f, 4.0f}) {
+    std::printf("\nredraw of a 1600 x 1000 area into an image: plain (every static layer "
+                "drawn, every link tested)\nagainst cached (static layers from tiles, links "
+                "from their index); best (median) of 15 runs\n");
+    for (float ppd : {40.0f, 20.0f, 10.0f, 4.4f}) {
         f.calendar->setPixelsPerDay(ppd);
         view.ensureLayout();
-        const QRectF middle(std::max(0.0, view.width() / 2.0 - 800), view.height() / 3.0, 1600,
-                            1000);
-        const Timing full = timeRuns(15, [&]() { renderArea(view, middle); });
-        const Timing strip =
-            timeRuns(31, [&]() { renderArea(view, QRectF(middle.x(), middle.y(), 1600, 40)); });
-        const Timing layoutPass = timeRuns(9, [&]() {
-            view.refreshView();
-            view.ensureLayout();
-        });
-        std::printf("  %5.2f points per day: full area %6.2f ms (median %6.2f), 40-point strip "
-                    "%5.2f ms (%5.2f), layout pass %6.2f ms (%6.2f)\n",
-                    double(f.calendar->pixelsPerDay()), full.best, full.median, strip.best,
-                    strip.median, layoutPass.best, layoutPass.median);
+        const QRectF middle(std::floor(std::max(0.0, view.width() / 2.0 - 800)),
+                            std::floor(view.height() / 3.0), 1600, 1000);
+        const QRectF strip(middle.x(), middle.y(), 1600, 40);
+        // The first redraw after the change of scale draws the tiles and
+        // indexes the links.
+        const double t1 = cpuMs();
+        const QImage cachedPicture = renderArea(view, middle);
+        const double first = cpuMs() - t1;
+        const bool same =
+            cachedPicture == renderArea(view, middle, KPProjectView::PaintPath::Plain);
+        std::printf("  %5.2f points per day (%d links, first cached redraw %.2f ms, same "
+                    "pixels: %s)\n",
+                    double(f.calendar->pixelsPerDay()), int(view.ganttLayout().links().size()),
+                    first, same ? "yes" : "NO");
+        for (const auto path :
+             {KPProjectView::PaintPath::Plain, KPProjectView::PaintPath::Cached}) {
+            const Timing full = timeRuns(15, [&]() { renderArea(view, middle, path); });
+            const Timing step = timeRuns(31, [&]() { renderArea(view, strip, path); });
+            std::printf("    %-7s full area %6.2f ms (%6.2f), 40-point strip %5.2f ms (%5.2f)\n",
+                        path == KPProjectView::PaintPath::Plain ? "plain" : "cached", full.best,
+                        full.median, step.best, step.median);
+        }
+        equal = equal && same;
     }
+    // Layout after one change --------------------------------------------
+    // The whole pass (end dates, geometry, write-back over every task and
+    // link) against the partial one, on the same changes; each change is
+    // made and undone in turn.
+    f.calendar->setPixelsPerDay(20.0f);
+    const std::optional<KPColor> taskColor = KPColor{1.0, 0.85, 0.3, 1.0};
+    KPGanttLayout partial;
+    partial.relayout(*f.project, g.rows, *f.calendar, options, styles, taskColor);
+    const KPTaskList tasks = f.project->projectTasks();
+    const KPTaskPtr moved = tasks[1234];
+    const KPTaskPtr other = tasks[4321];
+    const KPRessourceRecordPtr home = moved->taskRessources().first();
+    const KPRessourceRecordPtr away = other->taskRessources().first();
+    struct Change
+    {
+        const char *name;
+        std::function<void(bool)> make;
+    };
+    const QList<Change> changes{
+        {"move a task by a day",
+         [&](bool back) { moved->storeBeginDate(moved->taskBeginDate().addDays(back ? -1 : 1)); }},
+        {"resize a task by a day",
+         [&](bool back) { moved->setDuration(moved->duration() + (back ? -1 : 1)); }},
+        {"reassign a task",
+         [&](bool back) { moved->moveRemoveRessource(back ? away : home, back ? home : away); }},
+        {"add a task, then delete it",
+         [&](bool back) {
+             KPTaskList list = f.project->projectTasks();
+             if (back) {
+                 list.removeLast();
+             } else {
+                 auto task = KPTask::create(QStringLiteral("New"));
+                 task->storeBeginDate(moved->taskBeginDate());
+                 task->storeEndDate(moved->taskEndDate());
+                 task->setDuration(moved->duration());
+                 task->addRessource(home, 0);
+                 list.append(task);
+             }
+             f.project->setProjectTasks(list);
+         }},
+        {"add a link, then delete it",
+         [&](bool back) {
+             KPDependencyList list = f.project->projectDependencies();
+             if (back)
+                 list.removeLast();
+             else
+                 list.append(KPDependency::create(moved, other, home, away));
+             f.project->setProjectDependencies(list);
+         }},
+    };
+    std::printf("\nlayout pass after one change, 20 points per day: best (median) of 10\n");
+    bool sameLayout = true;
+    for (const Change &change : changes) {
+        bool back = false;
+        const Timing whole = timeRuns(10, [&]() {
+            change.make(back);
+            back = !back;
+            KPGanttLayout::prepare(*f.project, *f.calendar, options);
+            const KPGanttLayout layout =
+                KPGanttLayout::compute(*f.project, g.rows, *f.calendar, options, styles);
+            layout.apply(*f.project, styles, taskColor);
+        });
+        partial.relayout(*f.project, g.rows, *f.calendar, options, styles, taskColor);
+        int partialPasses = 0;
+        const Timing part = timeRuns(10, [&]() {
+            change.make(back);
+            back = !back;
+            partialPasses += partial.relayout(*f.project, g.rows, *f.calendar, options, styles,
+                                              taskColor) == KPGanttLayout::Pass::Partial;
+        });
+        std::printf("  %-28s whole %6.2f ms (%6.2f), partial %5.2f ms (%5.2f)%s\n", change.name,
+                    whole.best, whole.median, part.best, part.median,
+                    partialPasses == 10 ? "" : "  (some passes were whole)");
+        const KPGanttLayout reference =
+            KPGanttLayout::compute(*f.project, g.rows, *f.calendar, options, styles);
+        sameLayout = sameLayout && reference.items().size() == partial.items().size() &&
+                     reference.links().size() == partial.links().size();
+        for (int i = 0; sameLayout && i < int(reference.items().size()); ++i)
+            sameLayout = reference.items()[i].rect == partial.items()[i].rect &&
+                         reference.items()[i].task == partial.items()[i].task;
+        for (int i = 0; sameLayout && i < int(reference.links().size()); ++i)
+            sameLayout = reference.links()[i].bounds == partial.links()[i].bounds;
+    }
+    std::printf("  partial layouts the same as the whole pass's: %s\n", sameLayout ? "yes" : "NO");
+    equal = equal && sameLayout;
+
     KPRulerView &ruler = *area.rulerView();
     f.calendar->setPixelsPerDay(20.0f);
     const double rulerMs = median(21, [&]() {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 
@@ -93,6 +94,86 @@ public:
     KPProjectView view;
 };
 
+// A busy chart for comparing the two ways of painting: bars, milestones and
+// links of every look (straight, curved, right-angled, dashed, thick, with
+// arrows) over closed days, with the project's marks, row lines and a
+// selected row.
+struct BusyChart
+{
+    explicit BusyChart(GanttFixture &f)
+        : chart(f)
+    {
+        f.prefs->setObject(QStringLiteral("active days"), QVariantList{0, 1, 1, 1, 1, 1, 0});
+        f.prefs->setDateArray(QStringLiteral("USA no working days list"), {march(14)});
+        f.calendar->reloadActiveDays();
+        KPRessourceList people;
+        for (int i = 0; i < 12; ++i)
+            people.append(f.addResource(QStringLiteral("P%1").arg(i)));
+        QRandomGenerator random(3);
+        KPTaskList tasks;
+        const CalendarDate start = march(1);
+        for (int i = 0; i < 90; ++i) {
+            const int first = random.bounded(0, 60);
+            tasks.append(
+                f.addTask(QStringLiteral("T%1").arg(i), start.addDays(first),
+                          start.addDays(first + random.bounded(0, 6)), {people[random.bounded(12)]},
+                          random.bounded(8) == 0 ? KPTask::MilestoneType : KPTask::TaskType));
+        }
+        for (int i = 0; i < 70; ++i)
+            f.link(tasks[random.bounded(90)], tasks[random.bounded(90)], {}, {}, random.bounded(5));
+        f.project->projectDependencies()[3]->setSelected(true);
+        // Alone on the last row: moving it changes no row.
+        solo = f.addTask(QStringLiteral("Solo"), march(5), march(8),
+                         {f.addResource(QStringLiteral("Solo"))});
+        f.project->setBeginDate(march(4));
+        f.project->setEndDate(start.addDays(40));
+        QVariantList links;
+        for (int direction : {0, 1, 2}) {
+            for (int dashed : {0, 1}) {
+                QVariantMap style;
+                style.insert(QStringLiteral("id"), 1 + direction + 3 * dashed);
+                style.insert(QStringLiteral("thickness"), 1 + direction);
+                style.insert(QStringLiteral("style"), dashed);
+                style.insert(QStringLiteral("direction"), direction);
+                style.insert(QStringLiteral("arrow"), 1);
+                style.insert(QStringLiteral("color"),
+                             KPStyleColor::toData(KPColor{0.1 * direction, 0, 0.8, 1}));
+                links.append(style);
+            }
+        }
+        f.prefs->setObject(QStringLiteral("links Styles"), links);
+        f.setRange(start, start.addDays(70), 20.0f);
+        chart.view.setDisplayDivider(true);
+        chart.view.setSelectedRow(2);
+        chart.view.setRows(f.rows());
+        chart.view.ensureLayout();
+        chart.view.resize(int(f.calendar->frameWidth()), int(chart.view.totalHeight()));
+    }
+
+    QImage paint(const QRect &area, KPProjectView::PaintPath path)
+    {
+        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(-area.topLeft());
+        chart.view.paint(&painter, area, path);
+        return image;
+    }
+
+    Chart chart;
+    KPTaskPtr solo;
+};
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return differing;
+}
+
 } // namespace
 
 class tst_GanttDrawing : public QObject
@@ -119,6 +200,9 @@ private Q_SLOTS:
     void oneDayViewColumn();
     void lockOnNarrowBars();
     void chartSizeFollowsTheDisplay();
+    void cachedPaintingIsThePlainPicture_data();
+    void cachedPaintingIsThePlainPicture();
+    void staticLayersDrawnAgainOnlyWhenTheyChange();
 };
 
 void tst_GanttDrawing::anchors_data()
@@ -453,6 +537,10 @@ void tst_GanttDrawing::paintingLeavesTheModelAlone()
     const auto task = f.addTask(QStringLiteral("a"), march(3), march(5), {ann});
     f.setRange(march(2), march(31), 20.0f);
     Chart chart(f);
+    // A list of styles that lacks the id set below.
+    f.prefs->setObject(
+        QStringLiteral("actions Styles"),
+        QVariantList{actionStyle(1, 1, false, KPColor{0, 0, 0, 1}, KPColor{0, 0, 0, 1})});
     chart.render();
     const int passes = chart.view.layoutPasses();
 
@@ -615,6 +703,75 @@ void tst_GanttDrawing::chartSizeFollowsTheDisplay()
     // The one-day header follows the day the chart shows.
     area.projectView()->setDateToDisplay(march(6, 10));
     QCOMPARE(area.rulerView()->dateToDisplay(), march(6, 10));
+}
+
+// The tiles of the static layers and the index of the links change how a
+// redraw finds its work, never what it paints: each area, at each scale, is
+// the picture of the plain way, pixel for pixel, on the first paint (tiles
+// drawn) and the next (tiles copied).
+void tst_GanttDrawing::cachedPaintingIsThePlainPicture_data()
+{
+    QTest::addColumn<float>("ppd");
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("whole chart") << 20.0f << QRect(0, 0, 1400, 250);
+    QTest::newRow("strip across tiles") << 20.0f << QRect(100, 230, 700, 40);
+    QTest::newRow("one tile exactly") << 20.0f << QRect(256, 0, 256, 256);
+    QTest::newRow("odd area") << 13.0f << QRect(13, 77, 333, 111);
+    QTest::newRow("no day grid") << 6.0f << QRect(0, 0, 420, 250);
+    QTest::newRow("whole range in view") << 4.4f << QRect(0, 0, 320, 250);
+}
+
+void tst_GanttDrawing::cachedPaintingIsThePlainPicture()
+{
+    QFETCH(float, ppd);
+    QFETCH(QRect, area);
+    GanttFixture f;
+    BusyChart busy(f);
+    f.calendar->setPixelsPerDay(ppd);
+    busy.chart.view.ensureLayout();
+    busy.chart.view.resize(int(f.calendar->frameWidth()), int(busy.chart.view.totalHeight()));
+    QVERIFY(!busy.chart.view.ganttLayout().links().isEmpty());
+    const QImage plain = busy.paint(area, KPProjectView::PaintPath::Plain);
+    const QImage first = busy.paint(area, KPProjectView::PaintPath::Cached);
+    const QImage second = busy.paint(area, KPProjectView::PaintPath::Cached);
+    Chart::dump(plain, QStringLiteral("-plain"));
+    Chart::dump(first, QStringLiteral("-cached"));
+    QCOMPARE(differingPixels(first, plain), 0);
+    QCOMPARE(differingPixels(second, plain), 0);
+}
+
+void tst_GanttDrawing::staticLayersDrawnAgainOnlyWhenTheyChange()
+{
+    GanttFixture f;
+    BusyChart busy(f);
+    KPProjectView &view = busy.chart.view;
+    const QRect area(0, 0, 600, 200);
+    busy.paint(area, KPProjectView::PaintPath::Cached);
+    const int tiles = view.backdropTilesDrawn();
+    QVERIFY(tiles > 0);
+
+    // A task moved within its row: the tiles stay.
+    busy.solo->storeBeginDate(march(6));
+    view.refreshView();
+    view.ensureLayout();
+    const QImage moved = busy.paint(area, KPProjectView::PaintPath::Cached);
+    QCOMPARE(view.backdropTilesDrawn(), tiles);
+    QCOMPARE(differingPixels(moved, busy.paint(area, KPProjectView::PaintPath::Plain)), 0);
+
+    // Another closed day, another scale, another selected row: drawn again.
+    f.prefs->setDateArray(QStringLiteral("USA no working days list"), {march(14), march(7)});
+    view.refreshView();
+    view.ensureLayout();
+    const QImage closed = busy.paint(area, KPProjectView::PaintPath::Cached);
+    QCOMPARE(view.backdropTilesDrawn(), 2 * tiles);
+    QCOMPARE(differingPixels(closed, busy.paint(area, KPProjectView::PaintPath::Plain)), 0);
+    f.calendar->setPixelsPerDay(30.0f);
+    view.ensureLayout();
+    busy.paint(area, KPProjectView::PaintPath::Cached);
+    QCOMPARE(view.backdropTilesDrawn(), 3 * tiles);
+    view.setSelectedRow(4);
+    busy.paint(area, KPProjectView::PaintPath::Cached);
+    QCOMPARE(view.backdropTilesDrawn(), 4 * tiles);
 }
 
 QTEST_MAIN(tst_GanttDrawing)

@@ -58,6 +58,146 @@ QByteArray describe(const KPRect &r)
            QByteArray::number(r.width) + ", " + QByteArray::number(r.height) + ")";
 }
 
+// A plan for the partial layout passes: random tasks over four resources,
+// one of them in a collapsed group, and named tasks that the changes move.
+struct PassPlan
+{
+    PassPlan()
+    {
+        const auto team = f.addGroup(QStringLiteral("Team"));
+        const auto hidden = f.addGroup(QStringLiteral("Hidden"));
+        ann = f.addResource(QStringLiteral("Ann"));
+        bob = f.addResource(QStringLiteral("Bob"));
+        cid = f.addResource(QStringLiteral("Cid"), team);
+        dan = f.addResource(QStringLiteral("Dan"), hidden);
+        const KPRessourceList people{ann, bob, cid, dan};
+        QRandomGenerator random(14);
+        KPTaskList some;
+        for (int i = 0; i < 40; ++i) {
+            const int first = random.bounded(2, 28);
+            // Ann's row holds only the named tasks.
+            const KPRessourceList on{people[1 + random.bounded(3)]};
+            some.append(f.addTask(
+                QStringLiteral("t%1").arg(i), march(first), march(first + random.bounded(0, 4)), on,
+                random.bounded(6) == 0 ? KPTask::MilestoneType : KPTask::TaskType));
+        }
+        a = f.addTask(QStringLiteral("a"), march(5), march(8), {ann});
+        b = f.addTask(QStringLiteral("b"), march(12), march(14), {ann, cid});
+        c = f.addTask(QStringLiteral("c"), march(3), march(6), {bob});
+        m = f.addMilestone(QStringLiteral("m"), march(10), {bob});
+        h = f.addTask(QStringLiteral("h"), march(4), march(9), {dan});
+        f.link(a, b, {}, {}, 5);
+        f.link(c, m, {}, {}, 6);
+        f.link(a, c);
+        for (int i = 0; i < 15; ++i)
+            f.link(some[random.bounded(40)], some[random.bounded(40)], {}, {}, 5 + i % 3);
+        f.setRange(march(2), march(31), 14.0f);
+        rows = f.rows({hidden.get()});
+        options.rowSpacing = 1.0f;
+
+        KPActionStyle action;
+        action.id = 3;
+        action.border = 2;
+        styles.addActionStyle(action);
+        KPLinkStyle curve;
+        curve.id = 5;
+        curve.direction = 1;
+        curve.arrow = true;
+        styles.addLinkStyle(curve);
+        KPLinkStyle angles;
+        angles.id = 6;
+        angles.direction = 2;
+        angles.dashed = true;
+        angles.arrow = true;
+        styles.addLinkStyle(angles);
+    }
+
+    KPGanttLayout::Pass relayout(KPGanttLayout &layout)
+    {
+        return layout.relayout(*f.project, rows, *f.calendar, options, styles, KPColor{1, 1, 0, 1});
+    }
+
+    // What a pass leaves in the model.
+    QStringList model() const
+    {
+        QStringList lines;
+        for (const KPTaskPtr &task : f.project->projectTasks()) {
+            QString line = task->taskName() + u' ' + task->taskEndDate().toIsoString() +
+                           QStringLiteral(" shown %1 style %2 colour %3")
+                               .arg(task->isDisplayed())
+                               .arg(task->taskStyle())
+                               .arg(task->taskColor().has_value());
+            for (const NSRectObject &rect : task->taskRects())
+                line += u' ' + QString::fromLatin1(describe(rect.rect()));
+            for (const KPRessourceRecordPtr &record : task->taskRessources())
+                line += QStringLiteral(" sub-row %1").arg(task->subRow(record));
+            lines.append(line);
+        }
+        for (const KPDependencyPtr &link : f.project->projectDependencies())
+            lines.append(QStringLiteral("link %1,%2 %3,%4 style %5")
+                             .arg(link->startPoint().x)
+                             .arg(link->startPoint().y)
+                             .arg(link->endPoint().x)
+                             .arg(link->endPoint().y)
+                             .arg(link->style()));
+        return lines;
+    }
+
+    GanttFixture f;
+    KPRessourceRecordPtr ann, bob, cid, dan;
+    KPTaskPtr a, b, c, m, h;
+    KPGanttRowList rows;
+    KPGanttLayout::Options options;
+    KPGanttStyles styles;
+};
+
+// Everything a layout answers, as text, to compare two of them.
+QStringList describeLayout(const KPGanttLayout &layout, const KPProject &project)
+{
+    QStringList lines;
+    for (int row = 0; row <= layout.rowCount(); ++row)
+        lines.append(QStringLiteral("row %1 top %2 sub-rows %3")
+                         .arg(row)
+                         .arg(layout.rowTop(row))
+                         .arg(layout.subRowCount(row)));
+    for (const KPGanttLayout::Item &item : layout.items()) {
+        lines.append(QStringLiteral("item %1 %2 %3 row %4 ")
+                         .arg(int(item.kind))
+                         .arg(item.task ? item.task->taskName() : QString())
+                         .arg(item.ressource ? item.ressource->name() : QString())
+                         .arg(item.row) +
+                     QString::fromLatin1(describe(item.rect)));
+    }
+    for (int row = 0; row < layout.rowCount(); ++row) {
+        QStringList order;
+        for (int index : layout.itemsOfRow(row))
+            order.append(QString::number(index));
+        lines.append(QStringLiteral("row %1 draws ").arg(row) + order.join(u','));
+    }
+    for (int index : layout.summaries())
+        lines.append(QStringLiteral("summary %1 of %2")
+                         .arg(index)
+                         .arg(layout.items()[index].task->tasksCount()));
+    for (const KPGanttLayout::Link &link : layout.links()) {
+        lines.append(QStringLiteral("link %1>%2 width %3 hit %4 segments %5 arrow %6 ")
+                         .arg(link.dependency->dependencyPrecedingTask()->taskName(),
+                              link.dependency->dependencyFollowingTask()->taskName())
+                         .arg(link.lineWidth)
+                         .arg(link.hitWidth)
+                         .arg(link.path.segments().size())
+                         .arg(link.arrow.size()) +
+                     QString::fromLatin1(describe(link.bounds)));
+    }
+    for (const KPTaskPtr &task : project.projectTasks()) {
+        QString line =
+            task->taskName() + QStringLiteral(" displayed %1").arg(layout.isDisplayed(task.get()));
+        for (const KPRessourceRecordPtr &record : task->taskRessources())
+            line += QStringLiteral(" %1").arg(layout.subRow(task.get(), record.get()));
+        lines.append(line);
+    }
+    return lines;
+}
+
 } // namespace
 
 class tst_GanttLayout : public QObject
@@ -88,6 +228,8 @@ private Q_SLOTS:
     void nearestPointOnCurve();
     void oneDayView();
     void rowsBetween();
+    void partialPassEqualsWholePass_data();
+    void partialPassEqualsWholePass();
 };
 
 void tst_GanttLayout::subRows_data()
@@ -560,20 +702,22 @@ void tst_GanttLayout::endDatesNormalisedBeforeLayout()
 
 void tst_GanttLayout::styleIdsReset_data()
 {
-    QTest::addColumn<bool>("withList");
+    // The style lists: 0 missing, 1 empty, 2 holding style 77.
+    QTest::addColumn<int>("lists");
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("kept");
 
-    QTest::newRow("found") << true << 77 << 77;
-    QTest::newRow("not in the list") << true << 78 << 0;
-    QTest::newRow("negative") << true << -3 << 0;
-    QTest::newRow("no list keeps the id") << false << 78 << 78;
-    QTest::newRow("no list keeps a negative id") << false << -3 << -3;
+    QTest::newRow("found") << 2 << 77 << 77;
+    QTest::newRow("not in the list") << 2 << 78 << 0;
+    QTest::newRow("negative") << 2 << -3 << 0;
+    QTest::newRow("no list keeps the id") << 0 << 78 << 78;
+    QTest::newRow("no list keeps a negative id") << 0 << -3 << -3;
+    QTest::newRow("empty list keeps the id") << 1 << 78 << 78;
 }
 
 void tst_GanttLayout::styleIdsReset()
 {
-    QFETCH(bool, withList);
+    QFETCH(int, lists);
     QFETCH(int, id);
     QFETCH(int, kept);
 
@@ -587,7 +731,10 @@ void tst_GanttLayout::styleIdsReset()
 
     QVariant actions;
     QVariant links;
-    if (withList) {
+    if (lists == 1) {
+        actions = QVariantList{};
+        links = QVariantList{};
+    } else if (lists == 2) {
         QVariantMap action;
         action.insert(QStringLiteral("id"), 77);
         action.insert(QStringLiteral("border"), 1);
@@ -799,6 +946,107 @@ void tst_GanttLayout::rowsBetween()
     QCOMPARE(layout.rowsBetween(35, 85), (std::pair<int, int>{1, 4}));
     QCOMPARE(layout.rowsBetween(200, 300).second < layout.rowsBetween(200, 300).first, true);
     QCOMPARE(layout.itemAt({5, 5}), -1);
+}
+
+// A pass after a change lays out only what the change touches, and ends
+// where the whole pass ends: the same layout, the same model.
+enum class PassChange
+{
+    Move,
+    Resize,
+    PushToASecondSubRow,
+    Reassign,
+    AddTask,
+    DeleteTask,
+    AddLink,
+    DeleteLink,
+    RestyleLink,
+    MoveInCollapsedGroup,
+    MilestoneBeforeTheRuler,
+};
+
+void tst_GanttLayout::partialPassEqualsWholePass_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("move") << int(PassChange::Move);
+    QTest::newRow("resize") << int(PassChange::Resize);
+    QTest::newRow("push to a second sub-row") << int(PassChange::PushToASecondSubRow);
+    QTest::newRow("reassign") << int(PassChange::Reassign);
+    QTest::newRow("add task") << int(PassChange::AddTask);
+    QTest::newRow("delete task") << int(PassChange::DeleteTask);
+    QTest::newRow("add link") << int(PassChange::AddLink);
+    QTest::newRow("delete link") << int(PassChange::DeleteLink);
+    QTest::newRow("restyle link") << int(PassChange::RestyleLink);
+    QTest::newRow("move in a collapsed group") << int(PassChange::MoveInCollapsedGroup);
+    QTest::newRow("milestone before the ruler") << int(PassChange::MilestoneBeforeTheRuler);
+}
+
+void tst_GanttLayout::partialPassEqualsWholePass()
+{
+    QFETCH(int, change);
+    PassPlan plan;
+    KPGanttLayout layout;
+    QCOMPARE(plan.relayout(layout), KPGanttLayout::Pass::Full);
+    QCOMPARE(plan.relayout(layout), KPGanttLayout::Pass::Unchanged);
+    const int annRowHeight = int(layout.rowHeight(layout.rowOfRessource(plan.ann.get())));
+
+    KPProject &project = *plan.f.project;
+    switch (PassChange(change)) {
+    case PassChange::Move:
+        plan.a->storeBeginDate(march(6));
+        plan.a->storeEndDate(march(9, 23, 59));
+        break;
+    case PassChange::Resize:
+        plan.b->setDuration(5);
+        break;
+    case PassChange::PushToASecondSubRow:
+        plan.b->storeBeginDate(march(6));
+        break;
+    case PassChange::Reassign:
+        plan.c->moveRemoveRessource(plan.bob, plan.cid);
+        break;
+    case PassChange::AddTask: {
+        const auto added = plan.f.addTask(QStringLiteral("new"), march(7), march(9), {plan.bob});
+        plan.f.link(plan.a, added);
+        break;
+    }
+    case PassChange::DeleteTask: {
+        KPTaskList tasks = project.projectTasks();
+        tasks.removeOne(plan.a);
+        project.setProjectTasks(tasks);
+        break;
+    }
+    case PassChange::AddLink:
+        plan.f.link(plan.c, plan.b, {}, plan.cid, 6);
+        break;
+    case PassChange::DeleteLink: {
+        KPDependencyList links = project.projectDependencies();
+        links.removeFirst();
+        project.setProjectDependencies(links);
+        break;
+    }
+    case PassChange::RestyleLink:
+        project.projectDependencies().first()->setStyleFast(6);
+        break;
+    case PassChange::MoveInCollapsedGroup:
+        plan.h->storeBeginDate(march(1));
+        break;
+    case PassChange::MilestoneBeforeTheRuler:
+        plan.m->storeBeginDate(march(1));
+        plan.m->storeEndDate(march(1).addDays(-1).withTime(23, 59, 0));
+        break;
+    }
+    QCOMPARE(plan.relayout(layout), KPGanttLayout::Pass::Partial);
+    if (PassChange(change) == PassChange::PushToASecondSubRow)
+        QCOMPARE(int(layout.rowHeight(layout.rowOfRessource(plan.ann.get()))), 2 * annRowHeight);
+
+    const QStringList model = plan.model();
+    const KPGanttLayout whole =
+        KPGanttLayout::compute(project, plan.rows, *plan.f.calendar, plan.options, plan.styles);
+    QCOMPARE(describeLayout(layout, project), describeLayout(whole, project));
+    KPGanttLayout::prepare(project, *plan.f.calendar, plan.options);
+    whole.apply(project, plan.styles, KPColor{1, 1, 0, 1});
+    QCOMPARE(model, plan.model());
 }
 
 QTEST_GUILESS_MAIN(tst_GanttLayout)
