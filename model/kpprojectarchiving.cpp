@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace KPProjectArchiving;
 
@@ -163,19 +164,20 @@ bool sameOwners(const std::vector<Entry> &kept, const List &list)
 // The entry of `owner` in the previous list, taken out of it: at the same
 // index when the list did not move, else looked up.
 template<typename Entry, typename Owner>
-Entry takeEntry(std::vector<Entry> &previous, QHash<const void *, size_t> &index, size_t i,
-                const Owner &owner)
+Entry takeEntry(std::vector<Entry> &previous, std::optional<QHash<const void *, size_t>> &index,
+                size_t i, const Owner &owner)
 {
     if (i < previous.size() && previous[i].owner == owner)
         return std::move(previous[i]);
-    if (index.isEmpty()) {
+    if (!index) {
+        index.emplace();
         for (size_t j = 0; j < previous.size(); ++j) {
-            if (previous[j].object)
-                index.insert(previous[j].owner.get(), j);
+            if (previous[j].owner)
+                index->insert(previous[j].owner.get(), j);
         }
     }
-    const auto it = index.constFind(owner.get());
-    if (it == index.cend() || previous[*it].owner != owner)
+    const auto it = index->constFind(owner.get());
+    if (it == index->cend() || previous[*it].owner != owner)
         return {};
     return std::move(previous[*it]);
 }
@@ -529,7 +531,7 @@ ArchiveValue ProjectEncoder::keptTasks(const KPProject &project)
         std::vector<KeptTask> previous = std::move(kept);
         kept.clear();
         kept.reserve(size_t(list.size()));
-        QHash<const void *, size_t> index;
+        std::optional<QHash<const void *, size_t>> index;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const KPTaskPtr &t = list[i];
             if (!t || m_tasks.contains(t.get())) {
@@ -641,7 +643,7 @@ ArchiveValue ProjectEncoder::keptDependencies(const KPProject &project)
         std::vector<KeptLink> previous = std::move(kept);
         kept.clear();
         kept.reserve(size_t(list.size()));
-        QHash<const void *, size_t> index;
+        std::optional<QHash<const void *, size_t>> index;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const KPDependencyPtr &d = list[i];
             KeptLink entry = d ? takeEntry(previous, index, size_t(i), d) : KeptLink{};
