@@ -2,6 +2,7 @@
 
 #include "ganttlayout/kpganttlayout.h"
 #include "model/kptask.h"
+#include "platform/kpworkingdays.h"
 
 #include <QColor>
 #include <QFont>
@@ -100,4 +101,6 @@ private:
     // The font of the last name measured, most often that of every name.
     std::optional<std::pair<KPFont, QFont>> m_nameFont;
     std::optional<QFontMetricsF> m_nameMetrics;
+    mutable std::optional<KPWorkingDays> m_workingDays;
+    mutable std::optional<double> m_closedDaysAlpha;
 };
