@@ -80,7 +80,9 @@ void KPGanttLinkIndex::clear()
 {
     m_built = false;
     m_cells.clear();
+    m_paths.clear();
     m_polylines.clear();
+    m_flattened.clear();
     m_seen.clear();
 }
 
@@ -114,19 +116,27 @@ void KPGanttLinkIndex::build(const KPGanttLayout &layout)
 {
     clear();
     const QList<KPGanttLayout::Link> &links = layout.links();
-    m_polylines.reserve(links.size());
+    m_paths.reserve(links.size());
     for (int i = 0; i < int(links.size()); ++i) {
         const KPGanttLayout::Link &link = links[i];
-        m_polylines.append(polylinesOf(link.path));
+        m_paths.append(link.path);
         const qreal margin = reachOf(link.lineWidth);
-        for (const QPolygonF &line : std::as_const(m_polylines.last())) {
-            for (qsizetype k = 0; k + 1 < line.size(); ++k) {
-                const QPointF a = line[k];
-                const QPointF b = line[k + 1];
+        for (const KPPathSegment &segment : link.path.segments()) {
+            const QPointF from = toQPoint(segment.from);
+            const QPointF to = toQPoint(segment.to);
+            if (segment.kind == KPPathSegment::Line) {
                 const QRectF reach =
-                    QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin);
-                insert(i, reach, &a, &b, margin);
+                    QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin);
+                insert(i, reach, &from, &to, margin);
+                continue;
             }
+            // A curve, and its flattened polyline, lie within the hull of
+            // its control points: its cells are those of their bounds,
+            // found without walking the polyline.
+            QPolygonF hull;
+            hull << from << toQPoint(segment.control1) << toQPoint(segment.control2) << to;
+            insert(i, hull.boundingRect().adjusted(-margin, -margin, margin, margin), nullptr,
+                   nullptr, 0);
         }
         if (!link.arrow.isEmpty()) {
             QPolygonF head;
@@ -135,9 +145,20 @@ void KPGanttLinkIndex::build(const KPGanttLayout &layout)
             insert(i, head.boundingRect().adjusted(-2, -2, 2, 2), nullptr, nullptr, 0);
         }
     }
+    m_polylines = QList<QList<QPolygonF>>(links.size());
+    m_flattened.assign(size_t(links.size()), false);
     m_seen.assign(size_t(links.size()), 0);
     m_query = 0;
     m_built = true;
+}
+
+const QList<QPolygonF> &KPGanttLinkIndex::polylines(int link) const
+{
+    if (!m_flattened[size_t(link)]) {
+        m_polylines[link] = polylinesOf(m_paths[link]);
+        m_flattened[size_t(link)] = true;
+    }
+    return m_polylines[link];
 }
 
 QList<int> KPGanttLinkIndex::linksMeeting(const QRectF &area) const

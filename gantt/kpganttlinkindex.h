@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ganttlayout/kpganttlayoutpath.h"
+
 #include <QHash>
 #include <QList>
 #include <QPoint>
@@ -9,7 +11,6 @@
 #include <vector>
 
 class KPGanttLayout;
-class KPLinkPath;
 
 // The links of one layout by area: a grid of square cells, each listing the
 // links that may paint inside it, so that a redraw looks only at the links
@@ -30,8 +31,9 @@ public:
     // area, ascending (the drawing order). Links left out paint nothing
     // there.
     QList<int> linksMeeting(const QRectF &area) const;
-    // A link's path as the polylines that are stroked.
-    const QList<QPolygonF> &polylines(int link) const { return m_polylines[link]; }
+    // A link's path as the polylines that are stroked, flattened at the
+    // first paint that meets the link.
+    const QList<QPolygonF> &polylines(int link) const;
 
     // The path as open polylines: one per straight segment, curves
     // flattened.
@@ -48,7 +50,9 @@ private:
     static constexpr qreal kCellSize = 256.0;
     bool m_built = false;
     QHash<QPoint, QList<int>> m_cells;
-    QList<QList<QPolygonF>> m_polylines;
+    QList<KPLinkPath> m_paths;
+    mutable QList<QList<QPolygonF>> m_polylines;
+    mutable std::vector<bool> m_flattened;
     // Marks of the last query, one per link, to list each link once.
     mutable std::vector<quint32> m_seen;
     mutable quint32 m_query = 0;

@@ -293,7 +293,10 @@ void KPGanttPainter::paintDayGrid(QPainter &painter, const QRectF &D, bool lines
     if (!(m_ppd > 10.0f))
         return;
     const qreal Hv = m_options.viewSize.height();
-    const KPWorkingDays working = m_calendar.workingDays();
+    // Read once per paint, not once per tile.
+    if (!m_workingDays)
+        m_workingDays.emplace(m_calendar.workingDays());
+    const KPWorkingDays &working = *m_workingDays;
     const CalendarDate left = m_calendar.dateForPosition(float(D.left()));
     const CalendarDate first = CalendarDate::fromParts(left.year(), left.month(), left.day() - 1, 0,
                                                        0, 0, left.timeZone());
@@ -323,9 +326,11 @@ void KPGanttPainter::paintDayGrid(QPainter &painter, const QRectF &D, bool lines
 
 double KPGanttPainter::closedDaysAlpha() const
 {
-    return m_prefs && m_prefs->contains(QStringLiteral("no working days color"))
-               ? m_prefs->doubleForKey(QStringLiteral("no working days color"))
-               : 0.2;
+    if (!m_closedDaysAlpha)
+        m_closedDaysAlpha = m_prefs && m_prefs->contains(QStringLiteral("no working days color"))
+                                ? m_prefs->doubleForKey(QStringLiteral("no working days color"))
+                                : 0.2;
+    return *m_closedDaysAlpha;
 }
 
 // What lies under the tasks and moves only with the scale, the range, the

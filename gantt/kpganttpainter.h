@@ -3,6 +3,7 @@
 #include "gantt/kpviewmodes.h"
 #include "ganttlayout/kpganttlayout.h"
 #include "model/kptask.h"
+#include "platform/kpworkingdays.h"
 
 #include <QColor>
 #include <QFont>
@@ -101,4 +102,6 @@ private:
     // The font of the last name measured, most often that of every name.
     std::optional<std::pair<KPFont, QFont>> m_nameFont;
     std::optional<QFontMetricsF> m_nameMetrics;
+    mutable std::optional<KPWorkingDays> m_workingDays;
+    mutable std::optional<double> m_closedDaysAlpha;
 };

@@ -298,6 +298,27 @@ int main(int argc, char **argv)
         }
         equal = equal && same;
     }
+    {
+        // An edit in the view: its layout pass, then the first redraw (the
+        // static tiles stay, the links' index is made again).
+        f.calendar->setPixelsPerDay(20.0f);
+        view.ensureLayout();
+        const QRectF middle(std::floor(std::max(0.0, view.width() / 2.0 - 800)),
+                            std::floor(view.height() / 3.0), 1600, 1000);
+        renderArea(view, middle);
+        const KPTaskPtr edited = f.project->projectTasks().at(777);
+        bool back = false;
+        const Timing pass = timeRuns(9, [&]() {
+            edited->storeBeginDate(edited->taskBeginDate().addDays(back ? -1 : 1));
+            back = !back;
+            view.refreshView();
+            view.ensureLayout();
+            renderArea(view, middle);
+        });
+        std::printf("  20.00 points per day, a task moved in the view: layout pass and first "
+                    "cached redraw %6.2f ms (%6.2f)\n",
+                    pass.best, pass.median);
+    }
     // Layout after one change --------------------------------------------
     // The whole pass (end dates, geometry, write-back over every task and
     // link) against the partial one, on the same changes; each change is
