@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gantt/kpviewmodes.h"
 #include "platform/calendardate.h"
 #include "platform/kpworkingdays.h"
 
@@ -29,7 +30,7 @@ struct KPGanttBackdropKey
     QRgb background = 0;
     CalendarDate projectBegin;
     CalendarDate projectEnd;
-    int rulerViewMode = 0;
+    RulerMode rulerViewMode = RulerMode::Continuous;
     bool shading = false;
     bool dividers = false;
     int selectedRow = -1;

@@ -6,6 +6,7 @@
 #include "model/kpproject.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
+#include "testcorpus.h"
 #include "testskip.h"
 
 #include <QDir>
@@ -566,9 +567,9 @@ private Q_SLOTS:
         QFETCH(QString, begin);
         QFETCH(QString, end);
         QFETCH(int, duration);
-        const QString path = corpusDir() + u'/' + file;
+        const QString path = TestCorpus::path(QStringLiteral("mpx/") + file);
         if (!QFile::exists(path))
-            QSKIP("The corpus folder ../shared/corpus/mpx is not beside the source tree.");
+            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mpx")));
         Application app;
         ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
         QVERIFY(result.ok());
@@ -584,10 +585,10 @@ private Q_SLOTS:
     // The same plan saved in both formats imports as the same tasks.
     void samePlanFromBothFormats()
     {
-        const QString mpx = corpusDir() + QStringLiteral("/mpxj_sample.mpx");
-        const QString xml = QStringLiteral(KP_SHARED_DIR "/corpus/mspdi/mpxj_sample.xml");
+        const QString mpx = TestCorpus::path(QStringLiteral("mpx/mpxj_sample.mpx"));
+        const QString xml = TestCorpus::path(QStringLiteral("mspdi/mpxj_sample.xml"));
         if (!QFile::exists(mpx) || !QFile::exists(xml))
-            QSKIP("The corpus (../shared/corpus) is not beside the source tree.");
+            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mpx")));
         Application app;
         const auto describe = [&](const QString &path) {
             QStringList rows;

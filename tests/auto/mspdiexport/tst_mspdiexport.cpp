@@ -430,8 +430,10 @@ void tst_MspdiExport::roundTripKeepsClosedDaysAndNobody()
     QCOMPARE(imported.value().ressourcesImported, 1);
 
     const Validation v = validate({path});
-    if (!v.ran)
-        QSKIP("xmllint or ../shared/corpus/schema is not available");
+    if (v.missing == Validation::Missing::Schema)
+        KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("schema")));
+    if (v.missing == Validation::Missing::Xmllint)
+        KP_SKIP_WITHOUT_TOOL("xmllint is not installed");
     QVERIFY2(v.valid, qPrintable(v.report));
 }
 

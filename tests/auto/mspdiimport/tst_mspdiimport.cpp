@@ -8,6 +8,7 @@
 #include "model/kpsnapshotwriter.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
+#include "testcorpus.h"
 #include "testskip.h"
 
 #include <QDir>
@@ -893,9 +894,9 @@ private Q_SLOTS:
         QFETCH(QString, begin);
         QFETCH(QString, end);
         QFETCH(int, duration);
-        const QString path = corpusDir() + u'/' + file;
+        const QString path = TestCorpus::path(QStringLiteral("mspdi/") + file);
         if (!QFile::exists(path))
-            QSKIP("The corpus folder ../shared/corpus/mspdi is not beside the source tree.");
+            KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mspdi")));
         Application app;
         ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
         QVERIFY(result.ok());
