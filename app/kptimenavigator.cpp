@@ -27,6 +27,14 @@ QString key(const char *text)
     return QString::fromLatin1(text);
 }
 
+// Another calendar day at the same wall-clock time and zone; month and day
+// may run over (fromParts normalises them).
+CalendarDate onDay(const CalendarDate &at, int year, int month, int day)
+{
+    return CalendarDate::fromParts(year, month, day, at.hour(), at.minute(), at.second(),
+                                   at.timeZone());
+}
+
 constexpr float kMinScale = 2.0f;
 constexpr float kMaxScale = 150.0f;
 
@@ -316,9 +324,7 @@ void KPTimeNavigator::goLeft()
     const CalendarDate origin = m_calendar->dateOrigin();
     switch (m_period) {
     case DisplayPeriod::Month: {
-        CalendarDate d =
-            CalendarDate::fromParts(origin.year(), origin.month() - 1, 1, origin.hour(),
-                                    origin.minute(), origin.second(), origin.timeZone());
+        CalendarDate d = onDay(origin, origin.year(), origin.month() - 1, 1);
         const CalendarDate begin = m_project->projectBeginDate();
         const CalendarDate floor =
             begin.isValid()
@@ -337,9 +343,7 @@ void KPTimeNavigator::goLeft()
         ruler->setDayToDisplay(w->projectView()->currentDisplayedDate());
         break;
     case DisplayPeriod::Year:
-        ruler->setDateOrigin(CalendarDate::fromParts(origin.year() - 1, origin.month(),
-                                                     origin.day(), origin.hour(), origin.minute(),
-                                                     origin.second(), origin.timeZone()));
+        ruler->setDateOrigin(onDay(origin, origin.year() - 1, origin.month(), origin.day()));
         break;
     case DisplayPeriod::All:
         return;
@@ -358,9 +362,7 @@ void KPTimeNavigator::goRight()
     const CalendarDate origin = m_calendar->dateOrigin();
     switch (m_period) {
     case DisplayPeriod::Month:
-        ruler->setDateOrigin(CalendarDate::fromParts(origin.year(), origin.month() + 1, 1,
-                                                     origin.hour(), origin.minute(),
-                                                     origin.second(), origin.timeZone()));
+        ruler->setDateOrigin(onDay(origin, origin.year(), origin.month() + 1, 1));
         break;
     case DisplayPeriod::Week: {
         CalendarDate d = origin.addDays(7);
@@ -380,9 +382,7 @@ void KPTimeNavigator::goRight()
         ruler->setDayToDisplay(w->projectView()->currentDisplayedDate());
         break;
     case DisplayPeriod::Year:
-        ruler->setDateOrigin(CalendarDate::fromParts(origin.year() + 1, origin.month(),
-                                                     origin.day(), origin.hour(), origin.minute(),
-                                                     origin.second(), origin.timeZone()));
+        ruler->setDateOrigin(onDay(origin, origin.year() + 1, origin.month(), origin.day()));
         break;
     case DisplayPeriod::All:
         return;
