@@ -14,7 +14,12 @@ set(KP_LAYERS
   "publishing platform"
   "exchange/gui exchange"
   "gantt ganttlayout"
-  "app gantt exchange/gui publishing exchange")
+  # The windows of the shell, each folder a part of the main window.
+  "app/calendars gantt"
+  "app/sheets gantt"
+  "app/contacts gantt"
+  "app/inspector app/calendars app/sheets app/contacts gantt"
+  "app app/inspector app/calendars app/sheets app/contacts gantt exchange/gui publishing exchange")
 
 # Sets `out` to the folders `folder` may include from, itself included.
 function(kp_layer_reach folder out)
