@@ -1,11 +1,15 @@
+#include "app/sheets/kpiconswindow.h"
 #include "app/sheets/kppasswordsheet.h"
+#include "gantt/kpgeneratedicons.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -92,6 +96,52 @@ private Q_SLOTS:
         QCOMPARE(calls, 1);
         QCOMPARE(answer, expected);
         QTRY_VERIFY(!window.findChild<QDialog *>(QStringLiteral("passwordSheet")));
+    }
+
+    void iconsWindowEmitsTheIndex()
+    {
+        KPGeneratedIcons icons;
+        QWidget owner;
+        auto *button = new QToolButton(&owner);
+        owner.show();
+        KPIconsWindow window(icons);
+        QSignalSpy chosen(&window, &KPIconsWindow::iconChosen);
+        window.showBeside(button);
+        QVERIFY(window.isVisible());
+
+        QVERIFY(window.iconButton(169));
+        QVERIFY(!window.iconButton(170));
+        QToolButton *twelfth = window.iconButton(11);
+        QCOMPARE(twelfth->accessibleName(), QStringLiteral("Icon 12"));
+        QVERIFY(!twelfth->icon().isNull());
+        QTest::mouseClick(twelfth, Qt::LeftButton);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), 11);
+        QVERIFY(!window.isVisible());
+
+        // Again, by keyboard on the last icon.
+        window.showBeside(button);
+        window.iconButton(169)->setFocus();
+        QTest::keyClick(window.iconButton(169), Qt::Key_Space);
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.at(1).at(0).toInt(), 169);
+    }
+
+    void iconsWindowStaysOnScreen_data()
+    {
+        QTest::addColumn<QRect>("button");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("right of the button") << QRect(100, 50, 20, 20) << QPoint(123, 50);
+        QTest::newRow("left of it near the right edge")
+            << QRect(900, 50, 20, 20) << QPoint(900 - 3 - 400, 50);
+        QTest::newRow("pulled up from the bottom") << QRect(100, 650, 20, 20) << QPoint(123, 400);
+    }
+    void iconsWindowStaysOnScreen()
+    {
+        QFETCH(QRect, button);
+        QFETCH(QPoint, topLeft);
+        const QRect r = KPIconsWindow::placement(button, QSize(400, 300), QRect(0, 0, 1000, 700));
+        QCOMPARE(r.topLeft(), topLeft);
     }
 };
 
