@@ -35,6 +35,11 @@ KPDatePickers::~KPDatePickers()
         delete m_navigation.data();
 }
 
+KPCalendarController *KPDatePickers::navigationCalendar() const
+{
+    return m_navigation;
+}
+
 void KPDatePickers::attach(KPDateField *field)
 {
     m_fields.removeIf([](const QPointer<KPDateField> &f) { return f.isNull(); });

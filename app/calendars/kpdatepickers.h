@@ -34,7 +34,7 @@ public:
     KPFloatingCalendar *floatingCalendar() const { return m_floating.get(); }
     KPPopUpCalendar *popUpCalendar() const { return m_popUp.get(); }
     // Made here and placed by the main window (which then owns it).
-    KPCalendarController *navigationCalendar() const { return m_navigation; }
+    KPCalendarController *navigationCalendar() const;
 
     // The pop-up for the field; nothing for an unknown tag.
     void showNoWindowBorderCalendar(KPDateField *field);

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+int takeCalendarShots(KPController &controller, const QString &out);
+
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
@@ -61,5 +63,6 @@ int main(int argc, char *argv[])
             ++failures;
         }
     }
+    failures += takeCalendarShots(controller, out);
     return failures == 0 ? 0 : 1;
 }
