@@ -2,6 +2,7 @@
 
 #include "app/calendars/kpweekdayinitials.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -19,6 +20,8 @@ KPCalendarMatrix::KPCalendarMatrix(QWidget *parent)
 {
     setObjectName(QStringLiteral("calendarMatrix"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Month"));
     setFixedSize(sizeHint());
     const CalendarDate today = CalendarDate::now();
     m_selectedDay = startOfDay(today.year(), today.month(), today.day());
@@ -171,4 +174,32 @@ void KPCalendarMatrix::leaveEvent(QEvent *)
 {
     m_hovered = -1;
     update();
+}
+
+void KPCalendarMatrix::keyPressEvent(QKeyEvent *event)
+{
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    case Qt::Key_Right:
+        step = 1;
+        break;
+    case Qt::Key_Up:
+        step = -7;
+        break;
+    case Qt::Key_Down:
+        step = 7;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        Q_EMIT didChangeToDate(m_selectedDay);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    setSelectedDay(m_selectedDay.addDays(step));
 }

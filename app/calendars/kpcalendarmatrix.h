@@ -52,6 +52,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Arrows move the selection, Return or Space picks it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int tagAt(const QPoint &point) const;

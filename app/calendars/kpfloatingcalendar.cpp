@@ -112,9 +112,10 @@ void KPFloatingCalendar::saveFrame()
 {
     if (!m_prefs || !m_frameRestored)
         return;
-    const QRect frame = geometry();
+    // The frame's corner, the same one move() takes back.
+    const QPoint corner = pos();
     m_prefs->setObject(QString::fromLatin1(kFrameKey),
-                       QVariantList{frame.x(), frame.y(), frame.width(), frame.height()});
+                       QVariantList{corner.x(), corner.y(), width(), height()});
 }
 
 void KPFloatingCalendar::restoreFrame()

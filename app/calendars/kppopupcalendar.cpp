@@ -1,5 +1,6 @@
 #include "app/calendars/kppopupcalendar.h"
 
+#include "app/calendars/kpcalendarcontrol.h"
 #include "app/calendars/kpcalendarcontroller.h"
 #include "app/calendars/kpdatefield.h"
 
@@ -62,6 +63,7 @@ bool KPPopUpCalendar::showFor(KPDateField *field)
     setGeometry(placement(buttonGlobal, screen ? screen->availableGeometry() : QRect()));
     show();
     raise();
+    m_controller->theCalendar()->setFocus();
     return true;
 }
 

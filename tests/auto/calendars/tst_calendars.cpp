@@ -298,6 +298,41 @@ private Q_SLOTS:
         floating->close();
     }
 
+    // The window comes back where the user left it.
+    void floatingFrameIsKept()
+    {
+        QTemporaryDir dir;
+        Preferences prefs(dir.filePath(QStringLiteral("prefs.plist")));
+        {
+            KPFloatingCalendar calendar(&prefs);
+            calendar.showWindow();
+            calendar.move(140, 120);
+            calendar.close();
+        }
+        QCOMPARE(prefs.arrayForKey(QStringLiteral("calendar")).size(), 4);
+        KPFloatingCalendar again(&prefs);
+        again.showWindow();
+        QCOMPARE(again.pos(), QPoint(140, 120));
+    }
+
+    void floatingCalendarByKeyboard()
+    {
+        KPFloatingCalendar calendar;
+        KPDateField field;
+        field.setDate(day(2025, 1, 31));
+        QSignalSpy chosen(&field, &KPDateField::dateChosen);
+        calendar.setTarget(&field);
+        KPCalendarMatrix *matrix = calendar.calendarMatrix();
+        QTest::keyClick(matrix, Qt::Key_Right);
+        QCOMPARE(calendar.titleText(), QStringLiteral("February 2025"));
+        QTest::keyClick(matrix, Qt::Key_Down);
+        QCOMPARE(chosen.size(), 0);
+        QTest::keyClick(matrix, Qt::Key_Return);
+        QCOMPARE(field.text(), QStringLiteral("02/08/2025"));
+        QCOMPARE(chosen.size(), 1);
+        calendar.close();
+    }
+
     void navigationCalendarGoesToItsDay()
     {
         Account account;
