@@ -111,12 +111,6 @@ std::optional<int> KPCalendarControl::dayAtPoint(const QPoint &point) const
     return std::nullopt;
 }
 
-bool KPCalendarControl::isToday(int day) const
-{
-    const CalendarDate today = CalendarDate::now();
-    return today.year() == m_year && today.month() == m_month && today.day() == day;
-}
-
 void KPCalendarControl::dayChange(int day)
 {
     if (day != m_day)
@@ -143,6 +137,8 @@ void KPCalendarControl::paintEvent(QPaintEvent *)
     QFont dayFont = font();
     dayFont.setPixelSize(10);
     p.setFont(dayFont);
+    const CalendarDate now = CalendarDate::now();
+    const int today = now.year() == m_year && now.month() == m_month ? now.day() : 0;
     for (int slot = 0; slot < KPMonthGrid::slotCount; ++slot) {
         const int day = m_grid.days[size_t(slot)];
         if (day < 1)
@@ -152,7 +148,7 @@ void KPCalendarControl::paintEvent(QPaintEvent *)
         const int weekday = (slot % 7 + (m_mondayFirst ? 1 : 0)) % 7;
         QColor fill(Qt::white);
         QColor pen = text;
-        if (isToday(day))
+        if (day == today)
             fill = m_todayColor;
         else if (!m_activeDays[size_t(weekday)])
             fill = m_closedDaysColor;

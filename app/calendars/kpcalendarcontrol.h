@@ -75,7 +75,6 @@ protected:
 private:
     void setParts(int year, int month, int day);
     void dayChange(int day);
-    bool isToday(int day) const;
 
     int m_year = 0;
     int m_month = 1;
