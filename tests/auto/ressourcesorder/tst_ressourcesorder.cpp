@@ -2,6 +2,7 @@
 #include "model/kpressourcesdrop.h"
 #include "model/kpressourcesorder.h"
 #include "model/kpressourcestree.h"
+#include "model/kpressourceticks.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -54,6 +55,18 @@ KPRessourceRecordPtr find(const KPRessourceList &list, const QString &name)
             return found;
     }
     return {};
+}
+
+QString ticks(const KPRessourcesTree &library)
+{
+    QStringList out;
+    KPRessourceWalk::walk(library.ressourcesTree(), [&](const auto &visit) {
+        out << visit.record->name().trimmed() + u'=' +
+                   QString::number(
+                       KPRessourcesTree::state(visit.record, KPRessourceTicks::activatedKey));
+        return KPRessourceWalk::Step::Continue;
+    });
+    return out.join(u' ');
 }
 
 } // namespace
@@ -196,6 +209,44 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), changed ? 1 : 0);
         if (fromLibrary && changed && !record->isGroup())
             QVERIFY(find(tree, dropped) == record); // the library's record itself
+    }
+
+    void ticksFollowTheProject()
+    {
+        KPRessourcesTree library;
+        library.ressourcesTree() = parse(QStringLiteral(" [Devs[Ann,Bob],Carl,Empty[]]"));
+        const KPRessourceList &lib = library.ressourcesTree();
+        KPProject project(QStringLiteral("P"));
+        // The project uses the library's Ann and has a group named Carl.
+        project.ressources().rootChilds() = {KPRessourceRecord::createGroup(QStringLiteral("Carl")),
+                                             find(lib, QStringLiteral("Ann"))};
+        project.projectHasBeenSaved();
+        QSignalSpy changes(&project, &KPProject::projectModified);
+
+        KPRessourceTicks::updateActivated(library, &project);
+        QCOMPARE(ticks(library), QStringLiteral("=-1 Devs=-1 Ann=1 Bob=0 Carl=0 Empty=0"));
+
+        // A group tick adds the members the project lacks, in one change.
+        QVERIFY(KPRessourceTicks::setActivated(library, project, find(lib, QStringLiteral("Devs")),
+                                               true));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(dump(project.ressources().ressourcesTree()), QStringLiteral("P[Carl[],Ann,Bob]"));
+        QCOMPARE(ticks(library), QStringLiteral("=-1 Devs=1 Ann=1 Bob=1 Carl=0 Empty=0"));
+
+        // Unticking a resource never removes the project's group of its name.
+        QVERIFY(!KPRessourceTicks::setActivated(library, project, find(lib, QStringLiteral("Carl")),
+                                                false));
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(!project.delRessourceByName(QStringLiteral("Carl")));
+
+        QVERIFY(KPRessourceTicks::setActivated(library, project, find(lib, QStringLiteral("Devs")),
+                                               false));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(dump(project.ressources().ressourcesTree()), QStringLiteral("P[Carl[]]"));
+        QCOMPARE(ticks(library), QStringLiteral("=0 Devs=0 Ann=0 Bob=0 Carl=0 Empty=0"));
+
+        KPRessourceTicks::updateActivated(library, nullptr);
+        QCOMPARE(ticks(library), QStringLiteral("=0 Devs=0 Ann=0 Bob=0 Carl=0 Empty=0"));
     }
 };
 
