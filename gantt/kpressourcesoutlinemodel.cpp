@@ -3,6 +3,7 @@
 #include "gantt/kpgeneratedicons.h"
 #include "model/kpproject.h"
 #include "model/kpressourcestree.h"
+#include "model/kpressourcewalk.h"
 
 #include <QFont>
 #include <QIcon>
@@ -104,7 +105,7 @@ void KPRessourcesOutlineModel::rebuild()
         return;
     if (m_mode == Mode::Ressources) {
         m_topLevel = m_project->ressources().ressourcesTree();
-        addNodes(m_topLevel, nullptr, 0);
+        addNodes(m_topLevel);
         return;
     }
     for (const KPTaskPtr &task : KPTask::sortedByBeginDate(m_project->projectTasks())) {
@@ -115,20 +116,16 @@ void KPRessourcesOutlineModel::rebuild()
     }
 }
 
-void KPRessourcesOutlineModel::addNodes(const KPRessourceList &list,
-                                        const KPRessourceRecord *parent, int depth)
+void KPRessourcesOutlineModel::addNodes(const KPRessourceList &list)
 {
-    if (depth > KPRessourcesTree::maxDepth)
-        return;
-    for (int row = 0; row < list.size(); ++row) {
-        const KPRessourceRecordPtr &record = list.at(row);
+    KPRessourceWalk::walk(list, [this](const auto &visit) {
         // A record met twice (a damaged tree) keeps its first place.
-        if (!record || m_nodes.contains(record.get()))
-            continue;
-        m_nodes.insert(record.get(), Node{record, parent, row});
-        if (const KPRessourceList *childs = record->childs())
-            addNodes(*childs, record.get(), depth + 1);
-    }
+        if (m_nodes.contains(visit.record.get()))
+            return KPRessourceWalk::Step::SkipMembers;
+        m_nodes.insert(visit.record.get(),
+                       Node{visit.record, visit.parent.get(), int(visit.index)});
+        return KPRessourceWalk::Step::Continue;
+    });
 }
 
 const KPRessourceList *KPRessourcesOutlineModel::childList(const KPRessourceRecord *parent) const

@@ -78,7 +78,7 @@ private:
     };
 
     void rebuild();
-    void addNodes(const KPRessourceList &list, const KPRessourceRecord *parent, int depth);
+    void addNodes(const KPRessourceList &list);
     const KPRessourceList *childList(const KPRessourceRecord *parent) const;
     QPixmap iconOf(const KPRessourceRecord &record) const;
 
