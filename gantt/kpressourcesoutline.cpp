@@ -134,7 +134,12 @@ KPRowResizableOutlineView::KPRowResizableOutlineView(QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &KPRowResizableOutlineView::markStale);
     connect(header(), &QHeaderView::sectionResized, this, [this] { Q_EMIT mustReziseHeader(); });
     connect(m_model, &KPRessourcesOutlineModel::ressourcesDropped, this,
-            &KPRowResizableOutlineView::reloadData);
+            [this](const KPRessourceRecord *group) {
+                reloadData();
+                const QModelIndex index = m_model->indexForRecord(group);
+                if (index.isValid() && !isExpanded(index))
+                    expand(index);
+            });
     connect(m_model, &KPRessourcesOutlineModel::renameRefused, this,
             &KPRowResizableOutlineView::showRenameAlert);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,

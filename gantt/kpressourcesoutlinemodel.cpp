@@ -469,10 +469,11 @@ bool KPRessourcesOutlineModel::dropMimeData(const QMimeData *data, Qt::DropActio
         return false;
     // A drop between rows lands in the group holding them, a drop on a
     // row in that row's group, a drop below the rows in the root group.
-    if (!KPRessourcesDrop::drop(*m_project, payload->records, payload->source,
-                                recordForIndex(parent)))
+    const KPRessourceRecordPtr target = recordForIndex(parent);
+    const KPRessourceRecordPtr group = KPRessourcesDrop::receivingGroup(*m_project, target);
+    if (!KPRessourcesDrop::drop(*m_project, payload->records, payload->source, target))
         return false;
-    Q_EMIT ressourcesDropped();
+    Q_EMIT ressourcesDropped(group.get());
     Q_EMIT m_project->chartNeedsRedraw();
     return true;
 }

@@ -88,8 +88,9 @@ public:
 Q_SIGNALS:
     // A typed name was refused; the message is the alert's ("Alert" title).
     void renameRefused(const QString &message);
-    // A drop changed the tree: the rows must be built again.
-    void ressourcesDropped();
+    // A drop changed the tree: the rows must be built again, and the group
+    // that took the records shown open.
+    void ressourcesDropped(const KPRessourceRecord *receivingGroup);
 
 private:
     struct Node

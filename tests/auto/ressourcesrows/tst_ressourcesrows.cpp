@@ -244,8 +244,11 @@ private Q_SLOTS:
         // A row dragged from the pane moves between groups.
         std::unique_ptr<QMimeData> bob(f.model()->mimeData({f.indexOf(QStringLiteral("Bob"))}));
         QVERIFY(bob && bob->hasFormat(QStringLiteral("MyCustomOutlineViewPboardType")));
+        f.view.collapse(sub);
         QVERIFY(f.model()->dropMimeData(bob.get(), Qt::MoveAction, -1, -1, sub));
         QCOMPARE(f.tree(), QStringLiteral("P[Nobody,Team[Ann,Sub[Bob,Sam],Zoe]]"));
+        // The receiving group opens on the moved row.
+        QVERIFY(f.view.rowForRecord(f.record(QStringLiteral("Bob")).get()) >= 0);
     }
 
     void foreignPayloadIsIgnored()
