@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -74,6 +75,16 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     }
 
+    // The name is edited where it is drawn: in the first sub-row.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        opt.rect.setHeight(
+            std::min(opt.rect.height(), int(KPRowResizableOutlineView::kDefaultHeightOfRow)));
+        QStyledItemDelegate::updateEditorGeometry(editor, opt, index);
+    }
+
 private:
     KPRowResizableOutlineView *m_view;
 };
@@ -91,7 +102,14 @@ KPRowResizableOutlineView::KPRowResizableOutlineView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Names are edited in place; the model says which.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
     setIconSize(QSize(16, 16));
     setIndentation(14);
     setRootIsDecorated(true);
@@ -115,6 +133,15 @@ KPRowResizableOutlineView::KPRowResizableOutlineView(QWidget *parent)
             &KPRowResizableOutlineView::markStale);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &KPRowResizableOutlineView::markStale);
     connect(header(), &QHeaderView::sectionResized, this, [this] { Q_EMIT mustReziseHeader(); });
+    connect(m_model, &KPRessourcesOutlineModel::ressourcesDropped, this,
+            [this](const KPRessourceRecord *group) {
+                reloadData();
+                const QModelIndex index = m_model->indexForRecord(group);
+                if (index.isValid() && !isExpanded(index))
+                    expand(index);
+            });
+    connect(m_model, &KPRessourcesOutlineModel::renameRefused, this,
+            &KPRowResizableOutlineView::showRenameAlert);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Q_EMIT selectedRowChanged(selectedRow()); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -495,6 +522,16 @@ void KPRowResizableOutlineView::expandTopLevelAndChildren()
 }
 
 // ---- painting and keys
+
+void KPRowResizableOutlineView::showRenameAlert(const QString &message)
+{
+    // Window-modal and not waited for: the edit has ended already.
+    auto *alert =
+        new QMessageBox(QMessageBox::Warning, tr("Alert"), message, QMessageBox::Ok, window());
+    alert->setObjectName(QStringLiteral("renameAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
 
 void KPRowResizableOutlineView::paintEvent(QPaintEvent *event)
 {

@@ -115,6 +115,7 @@ protected:
 
 private:
     friend class KPOutlineRowDelegate;
+    void showRenameAlert(const QString &message);
     int heightForIndex(const QModelIndex &index) const;
     void markStale();
     void ensureGrid() const;

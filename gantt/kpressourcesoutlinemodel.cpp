@@ -1,8 +1,11 @@
 #include "gantt/kpressourcesoutlinemodel.h"
 
 #include "gantt/kpgeneratedicons.h"
+#include "gantt/kpressourcesmimedata.h"
 #include "model/kpproject.h"
+#include "model/kpressourcerename.h"
 #include "model/kpressourcestree.h"
+#include "model/kpressourcewalk.h"
 
 #include <QFont>
 #include <QIcon>
@@ -104,7 +107,7 @@ void KPRessourcesOutlineModel::rebuild()
         return;
     if (m_mode == Mode::Ressources) {
         m_topLevel = m_project->ressources().ressourcesTree();
-        addNodes(m_topLevel, nullptr, 0);
+        addNodes(m_topLevel);
         return;
     }
     for (const KPTaskPtr &task : KPTask::sortedByBeginDate(m_project->projectTasks())) {
@@ -115,20 +118,16 @@ void KPRessourcesOutlineModel::rebuild()
     }
 }
 
-void KPRessourcesOutlineModel::addNodes(const KPRessourceList &list,
-                                        const KPRessourceRecord *parent, int depth)
+void KPRessourcesOutlineModel::addNodes(const KPRessourceList &list)
 {
-    if (depth > KPRessourcesTree::maxDepth)
-        return;
-    for (int row = 0; row < list.size(); ++row) {
-        const KPRessourceRecordPtr &record = list.at(row);
+    KPRessourceWalk::walk(list, [this](const auto &visit) {
         // A record met twice (a damaged tree) keeps its first place.
-        if (!record || m_nodes.contains(record.get()))
-            continue;
-        m_nodes.insert(record.get(), Node{record, parent, row});
-        if (const KPRessourceList *childs = record->childs())
-            addNodes(*childs, record.get(), depth + 1);
-    }
+        if (m_nodes.contains(visit.record.get()))
+            return KPRessourceWalk::Step::SkipMembers;
+        m_nodes.insert(visit.record.get(),
+                       Node{visit.record, visit.parent.get(), int(visit.index)});
+        return KPRessourceWalk::Step::Continue;
+    });
 }
 
 const KPRessourceList *KPRessourcesOutlineModel::childList(const KPRessourceRecord *parent) const
@@ -333,4 +332,148 @@ QVariant KPRessourcesOutlineModel::headerData(int section, Qt::Orientation orien
     default:
         return {};
     }
+}
+
+// ---- editing and drag and drop
+
+bool KPRessourcesOutlineModel::isEditable() const
+{
+    return m_project && !m_project->isLocked();
+}
+
+Qt::ItemFlags KPRessourcesOutlineModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractItemModel::flags(index);
+    if (!isEditable())
+        return flags;
+    if (!index.isValid())
+        return m_mode == Mode::Ressources ? flags | Qt::ItemIsDropEnabled : flags;
+    if (m_mode == Mode::Tasks) {
+        if (index.column() == NameColumn && taskForIndex(index))
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+    const KPRessourceRecordPtr record = recordForIndex(index);
+    if (!record)
+        return flags;
+    flags |= Qt::ItemIsDropEnabled;
+    const bool special =
+        m_topLevel.contains(record) || record == m_project->nobody() || isNobody(*record);
+    if (!special) {
+        flags |= Qt::ItemIsDragEnabled;
+        if (index.column() == NameColumn)
+            flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+bool KPRessourcesOutlineModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || index.column() != NameColumn || !isEditable())
+        return false;
+    const QString text = value.toString();
+    if (m_mode == Mode::Tasks)
+        return renameTask(taskForIndex(index), text);
+    return renameRecord(recordForIndex(index), text);
+}
+
+bool KPRessourcesOutlineModel::renameTask(const KPTaskPtr &task, const QString &text)
+{
+    if (!task)
+        return false;
+    const QString name = KPRessourceRename::cleanName(text);
+    if (name.isEmpty()) {
+        Q_EMIT renameRefused(tr("name problem"));
+        return false;
+    }
+    if (name == task->taskName())
+        return false;
+    // The task marks its project: one snapshot.
+    task->setName(name);
+    const QModelIndex row = indexForTask(task.get());
+    Q_EMIT dataChanged(row, row);
+    Q_EMIT m_project->chartNeedsRedraw();
+    return true;
+}
+
+bool KPRessourcesOutlineModel::renameRecord(const KPRessourceRecordPtr &record, const QString &text)
+{
+    using KPRessourceRename::Check;
+    switch (KPRessourceRename::rename(*m_project, record, text)) {
+    case Check::Accepted: {
+        const QModelIndex row = indexForRecord(record.get());
+        Q_EMIT dataChanged(row, row);
+        Q_EMIT m_project->chartNeedsRedraw();
+        return true;
+    }
+    case Check::EmptyName:
+    case Check::NameTaken:
+        Q_EMIT renameRefused(tr("Name"));
+        return false;
+    case Check::NobodyName:
+    case Check::Unchanged:
+    case Check::NotRenamable:
+    case Check::NotInProject:
+        return false;
+    }
+    return false;
+}
+
+QStringList KPRessourcesOutlineModel::mimeTypes() const
+{
+    return {KPRessourcesMimeData::mimeType()};
+}
+
+QMimeData *KPRessourcesOutlineModel::mimeData(const QModelIndexList &indexes) const
+{
+    KPRessourceList records;
+    for (const QModelIndex &index : indexes) {
+        const KPRessourceRecordPtr record = recordForIndex(index);
+        if (record && (flags(index) & Qt::ItemIsDragEnabled) && !records.contains(record))
+            records.append(record);
+    }
+    if (records.isEmpty())
+        return nullptr;
+    return new KPRessourcesMimeData(records, KPRessourcesDrop::Source::Project);
+}
+
+Qt::DropActions KPRessourcesOutlineModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+Qt::DropActions KPRessourcesOutlineModel::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
+
+bool KPRessourcesOutlineModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int,
+                                               int, const QModelIndex &parent) const
+{
+    if (action == Qt::IgnoreAction || m_mode != Mode::Ressources || !isEditable())
+        return false;
+    const std::optional<KPRessourcesMimeData::Payload> payload = KPRessourcesMimeData::read(data);
+    if (!payload)
+        return false;
+    return KPRessourcesDrop::canDrop(*m_project, payload->records, payload->source,
+                                     recordForIndex(parent));
+}
+
+bool KPRessourcesOutlineModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int, int,
+                                            const QModelIndex &parent)
+{
+    if (action == Qt::IgnoreAction || m_mode != Mode::Ressources || !isEditable())
+        return false;
+    const std::optional<KPRessourcesMimeData::Payload> payload = KPRessourcesMimeData::read(data);
+    if (!payload)
+        return false;
+    // A drop between rows lands in the group holding them, a drop on a
+    // row in that row's group, a drop below the rows in the root group.
+    const KPRessourceRecordPtr target = recordForIndex(parent);
+    const KPRessourceRecordPtr group = KPRessourcesDrop::receivingGroup(*m_project, target);
+    if (!KPRessourcesDrop::drop(*m_project, payload->records, payload->source, target))
+        return false;
+    Q_EMIT ressourcesDropped(group.get());
+    Q_EMIT m_project->chartNeedsRedraw();
+    return true;
 }

@@ -14,6 +14,11 @@ class KPProject;
 // Gantt view with resources) or its tasks in chart order (the view without
 // resources). Items are identified by their record or task; the model keeps
 // no copy of either.
+//
+// Names are edited in place (never the root's nor the nobody row's) and
+// records are dragged and dropped with KPRessourcesMimeData; each rename or
+// drop is one change of the project. A locked project (the global one) is
+// read-only.
 class KPRessourcesOutlineModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -69,6 +74,24 @@ public:
                         int role = Qt::DisplayRole) const override;
     bool hasChildren(const QModelIndex &parent = {}) const override;
 
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
+Q_SIGNALS:
+    // A typed name was refused; the message is the alert's ("Alert" title).
+    void renameRefused(const QString &message);
+    // A drop changed the tree: the rows must be built again, and the group
+    // that took the records shown open.
+    void ressourcesDropped(const KPRessourceRecord *receivingGroup);
+
 private:
     struct Node
     {
@@ -78,7 +101,10 @@ private:
     };
 
     void rebuild();
-    void addNodes(const KPRessourceList &list, const KPRessourceRecord *parent, int depth);
+    void addNodes(const KPRessourceList &list);
+    bool isEditable() const;
+    bool renameTask(const KPTaskPtr &task, const QString &text);
+    bool renameRecord(const KPRessourceRecordPtr &record, const QString &text);
     const KPRessourceList *childList(const KPRessourceRecord *parent) const;
     QPixmap iconOf(const KPRessourceRecord &record) const;
 
