@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/kpressourcestree.h"
-#include "platform/archiveresult.h"
 #include "platform/fileservices.h"
+#include "platform/kpresult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,8 +13,8 @@ class KPIconProvider;
 // object is the library's KPRessourcesTree.
 namespace KPRessourcesLibrary {
 
-ArchiveResult<QByteArray> encode(const KPRessourcesTree &tree);
-ArchiveResult<KPRessourcesTree> decode(const QByteArray &bytes);
+KPResult<QByteArray> encode(const KPRessourcesTree &tree);
+KPResult<KPRessourcesTree> decode(const QByteArray &bytes);
 
 struct ReadResult
 {

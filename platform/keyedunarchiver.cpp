@@ -752,20 +752,20 @@ std::optional<ArchiveValue> KeyedDecoder::decodeObject(quint64 index, const Obje
     return value ? *value : ArchiveValue(object);
 }
 
-ArchiveResult<ArchiveValue> KeyedUnarchiver::unarchiveRootFields(const QByteArray &data,
-                                                                 const QStringList &rootFields)
+KPResult<ArchiveValue> KeyedUnarchiver::unarchiveRootFields(const QByteArray &data,
+                                                            const QStringList &rootFields)
 {
     KeyedDecoder decoder;
     decoder.setRootFields(rootFields);
     if (!decoder.open(data))
-        return ArchiveResult<ArchiveValue>::failure(decoder.error());
+        return KPResult<ArchiveValue>::failure(decoder.error());
     auto root = decoder.root();
     if (!root)
-        return ArchiveResult<ArchiveValue>::failure(decoder.error());
+        return KPResult<ArchiveValue>::failure(decoder.error());
     return *root;
 }
 
-ArchiveResult<ArchiveValue> KeyedUnarchiver::unarchive(const QByteArray &data)
+KPResult<ArchiveValue> KeyedUnarchiver::unarchive(const QByteArray &data)
 {
     return unarchiveRootFields(data, {});
 }

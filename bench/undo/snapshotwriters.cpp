@@ -123,7 +123,7 @@ public:
     std::function<bool()> prepareSnapshot(const KPProject &project, const QString &path) override
     {
         return [graph = KPProjectArchiving::encode(project), path]() mutable {
-            const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(graph);
+            const KPResult<QByteArray> bytes = KeyedArchiver::archive(graph);
             graph = ArchiveValue();
             QFile file(path);
             return bytes && file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&

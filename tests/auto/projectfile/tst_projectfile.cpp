@@ -55,7 +55,7 @@ ArchiveObjectPtr keyedRoot(const KPProject &project)
 KPProjectFile::ReadResult readKeyed(const ArchiveValue &root,
                                     const KPProjectFile::ReadOptions &options = {})
 {
-    const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(root);
+    const KPResult<QByteArray> bytes = KeyedArchiver::archive(root);
     if (!bytes)
         return {};
     return KPProjectFile::decode(*bytes, options);
@@ -258,7 +258,7 @@ void tst_ProjectFile::largeProjectRoundTrip()
             KPDependency::create(tasks[i - 1], tasks[i], people[(i - 1) % 40], people[i % 40]));
     p.setProjectDependencies(links);
 
-    const ArchiveResult<QByteArray> bytes = KPProjectFile::encode(p);
+    const KPResult<QByteArray> bytes = KPProjectFile::encode(p);
     QVERIFY(bytes.ok());
     QVERIFY(bytes->size() > (1 << 16));
     const KPProjectFile::ReadResult read = KPProjectFile::decode(*bytes);
@@ -400,11 +400,11 @@ void tst_ProjectFile::unkeyedOldFile()
     QVERIFY(!p.mustBeSaved());
 
     // A file that stops before the shared flag is not a project.
-    ArchiveResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(bytes);
+    KPResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(bytes);
     QVERIFY(root.ok());
     QList<ArchiveGroup> &groups = root->object()->groups();
     groups.resize(groups.size() - (end == UnkeyedEnd::AfterDotMac ? 3 : 1));
-    const ArchiveResult<QByteArray> cut = TypedStreamArchiver::archive(*root);
+    const KPResult<QByteArray> cut = TypedStreamArchiver::archive(*root);
     QVERIFY(cut.ok());
     QVERIFY(!KPProjectFile::decode(*cut, options).ok());
 }
