@@ -264,7 +264,7 @@ private:
         return KPCommandLine::kFileError;
     }
     void warn(const QString &text) { writeLine(m_err, kProgram + u": " + text); }
-    FileResult write(KPProject &project, const QString &path);
+    KPResult<void> write(KPProject &project, const QString &path);
 
     QIODevice &m_in;
     QIODevice &m_out;
@@ -366,7 +366,7 @@ Session::Loaded Session::load(const QString &path)
     return loaded;
 }
 
-FileResult Session::write(KPProject &project, const QString &path)
+KPResult<void> Session::write(KPProject &project, const QString &path)
 {
     if (QFileInfo(path).suffix().toLower() == u"kpp") {
         // As "Save As" does: the file knows where it lives.
@@ -403,8 +403,8 @@ int Session::convert(const QString &in, const QString &out)
     Loaded loaded = load(in);
     if (loaded.status != KPCommandLine::kSuccess)
         return loaded.status;
-    if (const FileResult written = write(*loaded.projects.front(), out); !written)
-        return cannotWrite(out, written.errorString());
+    if (const KPResult<void> written = write(*loaded.projects.front(), out); !written)
+        return cannotWrite(out, written.error());
     // An old file may hold several projects: the others go beside the
     // output, named after them, never over an existing file.
     const QString folder = QFileInfo(out).absolutePath();
@@ -416,8 +416,8 @@ int Session::convert(const QString &in, const QString &out)
         QString path = dir.filePath(name + u'.' + extension);
         for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
             path = dir.filePath(name + u' ' + QString::number(n) + u'.' + extension);
-        if (const FileResult written = write(project, path); !written)
-            return cannotWrite(path, written.errorString());
+        if (const KPResult<void> written = write(project, path); !written)
+            return cannotWrite(path, written.error());
         writeLine(m_out, path);
     }
     return KPCommandLine::kSuccess;

@@ -218,12 +218,12 @@ void KPController::reloadPreferences()
     m_fileCommands->followAutoSavePreference();
 }
 
-FileResult KPController::saveRessourcesLibrary()
+KPResult<void> KPController::saveRessourcesLibrary()
 {
-    const FileResult result =
+    const KPResult<void> result =
         KPRessourcesLibrary::write(m_arrayForRessourcesManager, m_environment.libraryPath());
     if (!result)
-        qWarning("%s", qPrintable(result.errorString()));
+        qWarning("%s", qPrintable(result.error()));
     return result;
 }
 
@@ -242,10 +242,10 @@ bool KPController::askQuitAnyway(const QString &message)
 
 KPController::TerminateReply KPController::applicationShouldTerminate()
 {
-    const FileResult saved = saveRessourcesLibrary();
+    const KPResult<void> saved = saveRessourcesLibrary();
     if (!saved) {
         const QString message =
-            tr("The resources library could not be saved.") + u"\n" + saved.errorString();
+            tr("The resources library could not be saved.") + u"\n" + saved.error();
         if (!askQuitAnyway(message))
             return TerminateReply::Cancel;
     }

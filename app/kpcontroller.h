@@ -98,7 +98,7 @@ public:
     void setUpCalendar();
 
     // Writes the library to its file (atomically).
-    FileResult saveRessourcesLibrary();
+    KPResult<void> saveRessourcesLibrary();
 
     enum class TerminateReply
     {

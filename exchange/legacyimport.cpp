@@ -235,11 +235,11 @@ std::optional<QString> importclass::save(const QString &legacyPath, const KPProj
             return std::nullopt;
         }
         reserved.close();
-        const FileResult written = KPProjectFile::write(project, path);
+        const KPResult<void> written = KPProjectFile::write(project, path);
         if (!written) {
             QFile::remove(path);
             if (error)
-                *error = written.errorString();
+                *error = written.error();
             return std::nullopt;
         }
         return path;

@@ -22,11 +22,11 @@ KPResult<QByteArray> KPProjectFile::encode(const KPProject &project)
     return KeyedArchiver::archive(KPProjectArchiving::encode(project));
 }
 
-FileResult KPProjectFile::write(const KPProject &project, const QString &path)
+KPResult<void> KPProjectFile::write(const KPProject &project, const QString &path)
 {
     const KPResult<QByteArray> bytes = encode(project);
     if (!bytes)
-        return FileResult::failure(bytes.error());
+        return KPResult<void>::failure(bytes.error());
     return FileServices::writeFileAtomically(path, *bytes);
 }
 

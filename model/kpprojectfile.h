@@ -23,7 +23,7 @@ KPResult<QByteArray> encode(const KPProject &project);
 
 // Writes the project to `path` atomically: when anything fails, the file
 // that was there stays as it was and the result says why.
-FileResult write(const KPProject &project, const QString &path);
+KPResult<void> write(const KPProject &project, const QString &path);
 
 using ReadOptions = KPProjectArchiving::DecodeOptions;
 

@@ -82,11 +82,11 @@ ReadResult read(const QString &path, bool moveAside)
     return result;
 }
 
-FileResult write(const KPRessourcesTree &tree, const QString &path)
+KPResult<void> write(const KPRessourcesTree &tree, const QString &path)
 {
     const KPResult<QByteArray> bytes = encode(tree);
     if (!bytes)
-        return FileResult::failure(
+        return KPResult<void>::failure(
             QStringLiteral("Cannot encode the resources library: %1").arg(bytes.error()));
     return FileServices::writeFileAtomically(path, *bytes);
 }

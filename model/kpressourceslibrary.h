@@ -36,7 +36,7 @@ struct ReadResult
 ReadResult read(const QString &path, bool moveAside = true);
 
 // Writes the library atomically: the old file stays whole when writing fails.
-FileResult write(const KPRessourcesTree &tree, const QString &path);
+KPResult<void> write(const KPRessourcesTree &tree, const QString &path);
 
 // The four resources of a new account's library, sorted, in a tree named " ".
 KPRessourcesTree firstLaunchLibrary(const KPIconProvider *icons);

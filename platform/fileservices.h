@@ -1,31 +1,11 @@
 #pragma once
 
+#include "platform/kpresult.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
-
-// The outcome of a file operation: success, or the reason it failed, worded
-// for the log and for an alert.
-class FileResult
-{
-public:
-    static FileResult success() { return FileResult(); }
-    static FileResult failure(const QString &message) { return FileResult(message); }
-
-    bool ok() const { return !m_error.has_value(); }
-    explicit operator bool() const { return ok(); }
-    QString errorString() const { return m_error.value_or(QString()); }
-
-private:
-    FileResult() = default;
-    explicit FileResult(const QString &message)
-        : m_error(message)
-    {
-    }
-
-    std::optional<QString> m_error;
-};
 
 // The file system services the application needs: atomic writes, the
 // per-user private work folder and the user's folders. The folders come from
@@ -36,7 +16,7 @@ namespace FileServices {
 // Writes the whole file or nothing: the data goes to a temporary file beside
 // the target, which replaces the target only when everything was written.
 // Missing parent folders are created.
-FileResult writeFileAtomically(const QString &path, const QByteArray &data);
+KPResult<void> writeFileAtomically(const QString &path, const QByteArray &data);
 
 // The user's folders, without a trailing slash.
 QString homeFolder();

@@ -62,18 +62,18 @@ private Q_SLOTS:
         // The target is a folder: nothing can replace it.
         const QString folder = m_root.filePath(QStringLiteral("a-folder"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/inside")));
-        const FileResult onFolder = FileServices::writeFileAtomically(folder, "data");
+        const KPResult<void> onFolder = FileServices::writeFileAtomically(folder, "data");
         QVERIFY(!onFolder.ok());
-        QVERIFY(!onFolder.errorString().isEmpty());
+        QVERIFY(!onFolder.error().isEmpty());
         QVERIFY(QFileInfo(folder).isDir());
 
         // The parent is a file: the folder cannot be made.
         const QString file = m_root.filePath(QStringLiteral("plain"));
         QVERIFY(FileServices::writeFileAtomically(file, "keep me").ok());
-        const FileResult below =
+        const KPResult<void> below =
             FileServices::writeFileAtomically(file + QStringLiteral("/child"), "x");
         QVERIFY(!below.ok());
-        QVERIFY(below.errorString().contains(file));
+        QVERIFY(below.error().contains(file));
         QCOMPARE(contents(file), QByteArray("keep me"));
     }
 
@@ -88,7 +88,8 @@ private Q_SLOTS:
         rlimit limited = old;
         limited.rlim_cur = 4096;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const FileResult result = FileServices::writeFileAtomically(path, QByteArray(8000, 'b'));
+        const KPResult<void> result =
+            FileServices::writeFileAtomically(path, QByteArray(8000, 'b'));
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(!result.ok());

@@ -136,9 +136,9 @@ private:
     QString write(const KPProject &project, const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        const FileResult result = KPMspdiExport::writeFile(project, path);
+        const KPResult<void> result = KPMspdiExport::writeFile(project, path);
         if (!result)
-            qWarning("%s", qPrintable(result.errorString()));
+            qWarning("%s", qPrintable(result.error()));
         return result ? path : QString();
     }
 

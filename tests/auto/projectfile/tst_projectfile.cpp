@@ -184,8 +184,8 @@ void tst_ProjectFile::richProjectRoundTrip()
     QTemporaryDir dir;
     RichProject rich = makeRichProject();
     const QString path = dir.filePath(QStringLiteral("moon.kpp"));
-    const FileResult written = KPProjectFile::write(*rich.project, path);
-    QVERIFY2(written.ok(), qPrintable(written.errorString()));
+    const KPResult<void> written = KPProjectFile::write(*rich.project, path);
+    QVERIFY2(written.ok(), qPrintable(written.error()));
 
     KPProjectFile::ReadResult read = KPProjectFile::read(path);
     QVERIFY2(read.ok(), qPrintable(read.error));
@@ -740,12 +740,12 @@ void tst_ProjectFile::failedSaveKeepsOldFile()
     rlimit limited = old;
     limited.rlim_cur = rlim_t(before.size() + 16);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const FileResult result = KPProjectFile::write(*rich.project, path);
+    const KPResult<void> result = KPProjectFile::write(*rich.project, path);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!result.ok());
-    QVERIFY(!result.errorString().isEmpty());
+    QVERIFY(!result.error().isEmpty());
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.kpp")});
 }
