@@ -349,9 +349,9 @@ Session::Loaded Session::load(const QString &path)
         return loaded;
     }
     case InputKind::Imported: {
-        ImportResult<KPImportedProject> imported = importProjectFile(path, m_context);
+        KPResult<KPImportedProject> imported = importProjectFile(path, m_context);
         if (!imported.ok()) {
-            loaded.status = cannotRead(path, imported.error().message);
+            loaded.status = cannotRead(path, imported.error());
             return loaded;
         }
         // Standard error: the output may be the JSON of --info.
