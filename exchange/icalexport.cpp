@@ -128,11 +128,10 @@ KPResult<void> writeTaskFile(const KPTask &task, QString *writtenPath, const QSt
 {
     QString dir = folder;
     if (dir.isEmpty()) {
-        QString error;
-        const std::optional<QString> privateFolder = FileServices::privateTemporaryFolder(&error);
+        const KPResult<QString> privateFolder = FileServices::privateTemporaryFolder();
         if (!privateFolder)
-            return KPResult<void>::failure(error);
-        dir = *privateFolder;
+            return KPFailure{privateFolder.error()};
+        dir = privateFolder.value();
     }
     // A new name each time: the calendar application may still be reading
     // the file of an earlier export.

@@ -83,16 +83,14 @@ QString expandPath(const QString &path)
     return path;
 }
 
-std::optional<QString> privateTemporaryFolder(QString *error)
+KPResult<QString> privateTemporaryFolder()
 {
     const uid_t uid = ::getuid();
     const QString folder =
         withoutTrailingSlash(QDir::tempPath()) + QStringLiteral("/keplan-") + QString::number(uid);
     const QByteArray native = QFile::encodeName(folder);
-    auto fail = [&](const QString &reason) -> std::optional<QString> {
-        if (error)
-            *error = QStringLiteral("Unsafe temporary folder %1: %2").arg(folder, reason);
-        return std::nullopt;
+    auto fail = [&](const QString &reason) -> KPResult<QString> {
+        return KPFailure{QStringLiteral("Unsafe temporary folder %1: %2").arg(folder, reason)};
     };
 
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)

@@ -31,8 +31,8 @@ QString expandPath(const QString &path);
 // A folder only this user can enter: "<temp>/keplan-<uid>", made with mode
 // 0700. An existing entry is accepted only when it is a real folder (not a
 // symbolic link) owned by this user; looser permissions are tightened.
-// nullopt, with the reason in *error, when no such folder can be had.
-std::optional<QString> privateTemporaryFolder(QString *error = nullptr);
+// A failure says why when no such folder can be had.
+KPResult<QString> privateTemporaryFolder();
 
 // Renames a file that could not be read to "<path>.unreadable-<date>" so that
 // nothing overwrites it; falls back to a copy when renaming is refused.

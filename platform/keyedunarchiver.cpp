@@ -300,9 +300,8 @@ bool KeyedDecoder::open(const QByteArray &data)
         // XML archives are rare and small: libplist parses them (after a
         // check that keeps its recursion shallow) and the binary form of
         // its tree is read like any other.
-        QString problem;
-        if (!keyedPlistStructureOk(data, kMaxPlistDepth, &problem))
-            return refuse(problem);
+        if (const KPResult<void> checked = keyedPlistStructureOk(data, kMaxPlistDepth); !checked)
+            return refuse(checked.error());
         plist_t plist = nullptr;
         plist_from_memory(data.constData(), uint32_t(data.size()), &plist);
         if (!plist)

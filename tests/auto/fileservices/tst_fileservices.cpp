@@ -135,18 +135,18 @@ private Q_SLOTS:
     {
         QTemporaryDir tmp;
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-        QString error;
-        const auto folder = FileServices::privateTemporaryFolder(&error);
-        QVERIFY2(folder, qPrintable(error));
-        QCOMPARE(*folder, tmp.path() + QStringLiteral("/keplan-") + QString::number(::getuid()));
-        QCOMPARE(mode(*folder), 0700);
+        const KPResult<QString> made = FileServices::privateTemporaryFolder();
+        QVERIFY2(made, qPrintable(made.error()));
+        const QString folder = made.value();
+        QCOMPARE(folder, tmp.path() + QStringLiteral("/keplan-") + QString::number(::getuid()));
+        QCOMPARE(mode(folder), 0700);
         // A second call finds it and accepts it.
-        QCOMPARE(FileServices::privateTemporaryFolder(), folder);
+        QCOMPARE(FileServices::privateTemporaryFolder().value(), folder);
 
         // Loose permissions are tightened.
-        QVERIFY(::chmod(QFile::encodeName(*folder).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
         QVERIFY(FileServices::privateTemporaryFolder());
-        QCOMPARE(mode(*folder), 0700);
+        QCOMPARE(mode(folder), 0700);
         qunsetenv("TMPDIR");
     }
 
@@ -176,9 +176,9 @@ private Q_SLOTS:
             if (::chown(QFile::encodeName(name).constData(), other, gid_t(-1)) != 0)
                 KP_SKIP_WITHOUT_TOOL("Cannot give a folder to another user here (needs root)");
         }
-        QString error;
-        QVERIFY(!FileServices::privateTemporaryFolder(&error));
-        QVERIFY(error.contains(name));
+        const KPResult<QString> refused = FileServices::privateTemporaryFolder();
+        QVERIFY(!refused);
+        QVERIFY(refused.error().contains(name));
         // Nothing was made in the folder the link points at.
         QVERIFY(QDir(elsewhere).isEmpty());
         qunsetenv("TMPDIR");
