@@ -6,6 +6,7 @@
 #include "model/kpdefaults.h"
 #include "model/kpproject.h"
 #include "model/kpprojectfile.h"
+#include "model/kpressourcewalk.h"
 #include "model/kpstartup.h"
 #include "platform/kpcurrencyformatter.h"
 #include "platform/preferences.h"
@@ -116,24 +117,30 @@ QJsonValue nameValue(const KPRessourceRecordPtr &record)
     return record ? QJsonValue(record->name()) : QJsonValue(QJsonValue::Null);
 }
 
-// Every resource with the path of its groups from the root, depth-first.
-void collectResources(const KPRessourceList &list, const QStringList &path, QJsonArray &out,
-                      QSet<const KPRessourceRecord *> &seen, int depth)
+// Every resource with the path of its groups from the root, depth-first,
+// each once.
+QJsonArray collectResources(const KPRessourceList &tree)
 {
-    if (depth > KPRessourcesTree::maxDepth)
-        return;
-    for (const KPRessourceRecordPtr &record : list) {
-        if (!record || seen.contains(record.get()))
-            continue;
+    QJsonArray out;
+    QSet<const KPRessourceRecord *> seen;
+    // The names of the groups above the record visited, one per depth.
+    QStringList groups;
+    KPRessourceWalk::walk(tree, [&](const auto &visit) {
+        const KPRessourceRecordPtr &record = visit.record;
+        if (seen.contains(record.get()))
+            return KPRessourceWalk::Step::SkipMembers;
         seen.insert(record.get());
-        if (const KPRessourceList *childs = record->childs()) {
-            collectResources(*childs, path + QStringList{record->name()}, out, seen, depth + 1);
-            continue;
+        groups.resize(visit.depth);
+        if (record->childs()) {
+            groups.append(record->name());
+            return KPRessourceWalk::Step::Continue;
         }
         out.append(QJsonObject{{QStringLiteral("name"), record->name()},
                                {QStringLiteral("cost"), record->cost()},
-                               {QStringLiteral("group"), path.join(u'/')}});
-    }
+                               {QStringLiteral("group"), groups.join(u'/')}});
+        return KPRessourceWalk::Step::Continue;
+    });
+    return out;
 }
 
 QJsonObject projectInfo(const KPProject &project, bool scheduled)
@@ -148,10 +155,8 @@ QJsonObject projectInfo(const KPProject &project, bool scheduled)
     info.insert(QStringLiteral("currencySymbol"), project.currencySymbol());
     info.insert(QStringLiteral("protected"), !project.projectPassword().isEmpty());
 
-    QJsonArray resources;
-    QSet<const KPRessourceRecord *> seen;
-    collectResources(project.ressources().ressourcesTree(), {}, resources, seen, 0);
-    info.insert(QStringLiteral("resources"), resources);
+    info.insert(QStringLiteral("resources"),
+                collectResources(project.ressources().ressourcesTree()));
 
     QHash<const KPTask *, int> indexes;
     QJsonArray tasks;
