@@ -6,6 +6,7 @@
 #include "model/kpdefaults.h"
 #include "model/kpproject.h"
 #include "model/kpprojectfile.h"
+#include "model/kpressourcewalk.h"
 #include "model/kpstartup.h"
 #include "platform/kpcurrencyformatter.h"
 #include "platform/preferences.h"
@@ -116,24 +117,30 @@ QJsonValue nameValue(const KPRessourceRecordPtr &record)
     return record ? QJsonValue(record->name()) : QJsonValue(QJsonValue::Null);
 }
 
-// Every resource with the path of its groups from the root, depth-first.
-void collectResources(const KPRessourceList &list, const QStringList &path, QJsonArray &out,
-                      QSet<const KPRessourceRecord *> &seen, int depth)
+// Every resource with the path of its groups from the root, depth-first,
+// each once.
+QJsonArray collectResources(const KPRessourceList &tree)
 {
-    if (depth > KPRessourcesTree::maxDepth)
-        return;
-    for (const KPRessourceRecordPtr &record : list) {
-        if (!record || seen.contains(record.get()))
-            continue;
+    QJsonArray out;
+    QSet<const KPRessourceRecord *> seen;
+    // The names of the groups above the record visited, one per depth.
+    QStringList groups;
+    KPRessourceWalk::walk(tree, [&](const auto &visit) {
+        const KPRessourceRecordPtr &record = visit.record;
+        if (seen.contains(record.get()))
+            return KPRessourceWalk::Step::SkipMembers;
         seen.insert(record.get());
-        if (const KPRessourceList *childs = record->childs()) {
-            collectResources(*childs, path + QStringList{record->name()}, out, seen, depth + 1);
-            continue;
+        groups.resize(visit.depth);
+        if (record->childs()) {
+            groups.append(record->name());
+            return KPRessourceWalk::Step::Continue;
         }
         out.append(QJsonObject{{QStringLiteral("name"), record->name()},
                                {QStringLiteral("cost"), record->cost()},
-                               {QStringLiteral("group"), path.join(u'/')}});
-    }
+                               {QStringLiteral("group"), groups.join(u'/')}});
+        return KPRessourceWalk::Step::Continue;
+    });
+    return out;
 }
 
 QJsonObject projectInfo(const KPProject &project, bool scheduled)
@@ -148,10 +155,8 @@ QJsonObject projectInfo(const KPProject &project, bool scheduled)
     info.insert(QStringLiteral("currencySymbol"), project.currencySymbol());
     info.insert(QStringLiteral("protected"), !project.projectPassword().isEmpty());
 
-    QJsonArray resources;
-    QSet<const KPRessourceRecord *> seen;
-    collectResources(project.ressources().ressourcesTree(), {}, resources, seen, 0);
-    info.insert(QStringLiteral("resources"), resources);
+    info.insert(QStringLiteral("resources"),
+                collectResources(project.ressources().ressourcesTree()));
 
     QHash<const KPTask *, int> indexes;
     QJsonArray tasks;
@@ -264,7 +269,7 @@ private:
         return KPCommandLine::kFileError;
     }
     void warn(const QString &text) { writeLine(m_err, kProgram + u": " + text); }
-    FileResult write(KPProject &project, const QString &path);
+    KPResult<void> write(KPProject &project, const QString &path);
 
     QIODevice &m_in;
     QIODevice &m_out;
@@ -349,9 +354,9 @@ Session::Loaded Session::load(const QString &path)
         return loaded;
     }
     case InputKind::Imported: {
-        ImportResult<KPImportedProject> imported = importProjectFile(path, m_context);
+        KPResult<KPImportedProject> imported = importProjectFile(path, m_context);
         if (!imported.ok()) {
-            loaded.status = cannotRead(path, imported.error().message);
+            loaded.status = cannotRead(path, imported.error());
             return loaded;
         }
         // Standard error: the output may be the JSON of --info.
@@ -366,7 +371,7 @@ Session::Loaded Session::load(const QString &path)
     return loaded;
 }
 
-FileResult Session::write(KPProject &project, const QString &path)
+KPResult<void> Session::write(KPProject &project, const QString &path)
 {
     if (QFileInfo(path).suffix().toLower() == u"kpp") {
         // As "Save As" does: the file knows where it lives.
@@ -403,8 +408,8 @@ int Session::convert(const QString &in, const QString &out)
     Loaded loaded = load(in);
     if (loaded.status != KPCommandLine::kSuccess)
         return loaded.status;
-    if (const FileResult written = write(*loaded.projects.front(), out); !written)
-        return cannotWrite(out, written.errorString());
+    if (const KPResult<void> written = write(*loaded.projects.front(), out); !written)
+        return cannotWrite(out, written.error());
     // An old file may hold several projects: the others go beside the
     // output, named after them, never over an existing file.
     const QString folder = QFileInfo(out).absolutePath();
@@ -416,8 +421,8 @@ int Session::convert(const QString &in, const QString &out)
         QString path = dir.filePath(name + u'.' + extension);
         for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
             path = dir.filePath(name + u' ' + QString::number(n) + u'.' + extension);
-        if (const FileResult written = write(project, path); !written)
-            return cannotWrite(path, written.errorString());
+        if (const KPResult<void> written = write(project, path); !written)
+            return cannotWrite(path, written.error());
         writeLine(m_out, path);
     }
     return KPCommandLine::kSuccess;

@@ -56,6 +56,7 @@ KPController::KPController(std::unique_ptr<Preferences> prefs, const KPEnvironme
     , m_fileCommands(
           new KPFileCommands(m_prefs.get(), m_openProjects, &m_icons, &m_currentFormatter, this))
 {
+    m_views = new KPViewSwitcher(m_prefs.get(), m_openProjects, this);
     // What the file commands ask of the window.
     connect(m_fileCommands, &KPFileCommands::showRequested, this, [this](int index) {
         if (m_mainWindow)
@@ -154,6 +155,7 @@ void KPController::awakeFromNib()
         m_timeNavigator =
             new KPTimeNavigator(m_mainWindow.get(), m_rulerView.get(), m_prefs.get(), this);
         m_fileCommands->setWindow(m_mainWindow.get());
+        m_views->setWindow(m_mainWindow.get(), m_rulerView.get(), m_timeNavigator);
         m_datePickers = new KPDatePickers(m_prefs.get(), this);
         m_mainWindow->projectList()->setNavigationCalendar(m_datePickers->navigationCalendar());
         connect(this, &KPController::calendarSetUp, m_datePickers, &KPDatePickers::setUpCalendar);
@@ -171,31 +173,11 @@ void KPController::awakeFromNib()
     m_libraryKeptAsidePath = outcome.library.keptAsidePath;
     Q_EMIT libraryReloaded();
 
-    m_currentViewMode = DrawingMode::ByRessource;
-    m_insptectorCanBeOpen = true;
-
     m_fileCommands->followAutoSavePreference();
-
-    m_inspectorPaneOpen = m_prefs->contains(key("KPInspectorPaneOpen"))
-                              ? m_prefs->boolForKey(key("KPInspectorPaneOpen"))
-                              : true;
-    m_projectPaneOpen = m_prefs->contains(key("KPProjectPaneOpen"))
-                            ? m_prefs->boolForKey(key("KPProjectPaneOpen"))
-                            : true;
-    // Set to the opposite of the stored values, then switched, so that the
-    // switches' own work (redraws) runs with the stored values in force.
-    m_displayDivider = m_prefs->contains(key("KPDisplayDivider"))
-                           ? !m_prefs->boolForKey(key("KPDisplayDivider"))
-                           : false;
-    m_closedDaysUp = m_prefs->contains(key("KPDisplayClosedDaysUp"))
-                         ? !m_prefs->boolForKey(key("KPDisplayClosedDaysUp"))
-                         : true;
-    switchDisplayClosedDaysUp();
-    switchDisplayDivider();
+    m_views->readPreferences();
 
     reloadPreferences();
 
-    m_showAllTask = true;
     setUpMainWindow();
     setUpCalendar();
 }
@@ -210,8 +192,7 @@ void KPController::applicationWillFinishLaunching()
 void KPController::createPrefs()
 {
     KPDefaults::createPrefs(*m_prefs, m_environment);
-    m_inspectorPaneOpen = true;
-    m_projectPaneOpen = true;
+    m_views->openPanes();
 }
 
 void KPController::importOldKeplanPrefs(const QVariantMap &old)
@@ -256,12 +237,12 @@ void KPController::reloadPreferences()
     m_fileCommands->followAutoSavePreference();
 }
 
-FileResult KPController::saveRessourcesLibrary()
+KPResult<void> KPController::saveRessourcesLibrary()
 {
-    const FileResult result =
+    const KPResult<void> result =
         KPRessourcesLibrary::write(m_arrayForRessourcesManager, m_environment.libraryPath());
     if (!result)
-        qWarning("%s", qPrintable(result.errorString()));
+        qWarning("%s", qPrintable(result.error()));
     return result;
 }
 
@@ -280,10 +261,10 @@ bool KPController::askQuitAnyway(const QString &message)
 
 KPController::TerminateReply KPController::applicationShouldTerminate()
 {
-    const FileResult saved = saveRessourcesLibrary();
+    const KPResult<void> saved = saveRessourcesLibrary();
     if (!saved) {
         const QString message =
-            tr("The resources library could not be saved.") + u"\n" + saved.errorString();
+            tr("The resources library could not be saved.") + u"\n" + saved.error();
         if (!askQuitAnyway(message))
             return TerminateReply::Cancel;
     }
@@ -368,18 +349,4 @@ void KPController::goToPrefFromFirstTimeWindow()
 {
     closeFirstTimeWindow();
     Q_EMIT preferencesPanelRequested();
-}
-
-void KPController::switchDisplayClosedDaysUp()
-{
-    m_closedDaysUp = !m_closedDaysUp;
-    m_prefs->setBool(key("KPDisplayClosedDaysUp"), m_closedDaysUp);
-    updateDisplayOptionControls();
-}
-
-void KPController::switchDisplayDivider()
-{
-    m_displayDivider = !m_displayDivider;
-    m_prefs->setBool(key("KPDisplayDivider"), m_displayDivider);
-    updateDisplayOptionControls();
 }

@@ -217,9 +217,9 @@ bool KPFileCommands::writeProject(KPProject &project, const QString &path)
 {
     project.setStyles(m_prefs->arrayForKey(key("actions Styles")),
                       m_prefs->arrayForKey(key("links Styles")));
-    const FileResult written = KPProjectFile::write(project, path);
+    const KPResult<void> written = KPProjectFile::write(project, path);
     if (!written) {
-        qWarning("%s", qPrintable(written.errorString()));
+        qWarning("%s", qPrintable(written.error()));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "app/kpartwork.h"
 #include "model/kpproject.h"
+#include "model/kpressourcewalk.h"
 
 #include <QPainter>
 #include <QSet>
@@ -10,20 +11,20 @@
 
 namespace {
 
-void countRessources(const KPRessourceList &list, int depth, QSet<const KPRessourceRecord *> &seen,
-                     int &count)
+// The resources (not groups) of a tree, each counted once; `seen` gets
+// every record met.
+int countRessources(const KPRessourceList &list, QSet<const KPRessourceRecord *> &seen)
 {
-    if (depth > KPRessourcesTree::maxDepth)
-        return;
-    for (const KPRessourceRecordPtr &record : list) {
-        if (!record || seen.contains(record.get()))
-            continue;
-        seen.insert(record.get());
-        if (const KPRessourceList *childs = record->childs())
-            countRessources(*childs, depth + 1, seen, count);
-        else
+    int count = 0;
+    KPRessourceWalk::walk(list, [&](const auto &visit) {
+        if (seen.contains(visit.record.get()))
+            return KPRessourceWalk::Step::SkipMembers;
+        seen.insert(visit.record.get());
+        if (!visit.record->childs())
             ++count;
-    }
+        return KPRessourceWalk::Step::Continue;
+    });
+    return count;
 }
 
 // Places a text by the lower-left corner of its line box, y measured from
@@ -85,7 +86,7 @@ KPProjectInfosView::Counts KPProjectInfosView::countsFor(const KPProject &projec
 {
     Counts c;
     QSet<const KPRessourceRecord *> seen;
-    countRessources(project.ressources().ressourcesTree(), 0, seen, c.ressources);
+    c.ressources = countRessources(project.ressources().ressourcesTree(), seen);
     const KPRessourceRecordPtr nobody = project.nobody();
     if (nobody && seen.contains(nobody.get()))
         --c.ressources;

@@ -12,13 +12,14 @@
 
 namespace {
 
-FileResult exportIcal(const KPProject &project, const QString &path, const KPExportOptions &options)
+KPResult<void> exportIcal(const KPProject &project, const QString &path,
+                          const KPExportOptions &options)
 {
     KPRessourceRecordPtr record;
     if (!options.ressourceName.isEmpty()) {
         record = KPExportModel::ressourceNamed(project, options.ressourceName);
         if (!record)
-            return FileResult::failure(
+            return KPResult<void>::failure(
                 QCoreApplication::translate("KPController",
                                             "The project has no resource named \"%1\".")
                     .arg(options.ressourceName));
@@ -28,8 +29,8 @@ FileResult exportIcal(const KPProject &project, const QString &path, const KPExp
 
 } // namespace
 
-FileResult exportProjectFile(const KPProject &project, const QString &path,
-                             const KPExportOptions &options)
+KPResult<void> exportProjectFile(const KPProject &project, const QString &path,
+                                 const KPExportOptions &options)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"ics")
@@ -43,13 +44,13 @@ FileResult exportProjectFile(const KPProject &project, const QString &path,
         return options.ownXml ? KPOwnXmlExport::writeFile(project, path)
                               : KPMspdiExport::writeFile(project, path, options.mspdi);
     }
-    return FileResult::failure(
+    return KPResult<void>::failure(
         QCoreApplication::translate(
             "KPController", "Cannot export to \"%1\": the name must end in .ics, .txt or .xml.")
             .arg(path));
 }
 
-FileResult exportRessources(const KPRessourcesTree &library, const QString &path)
+KPResult<void> exportRessources(const KPRessourcesTree &library, const QString &path)
 {
     return KPRessourcesLibrary::write(library, path);
 }

@@ -26,9 +26,9 @@ struct KPExportOptions
 // case): ".ics" iCalendar, ".txt" the indented text summary, ".xml"
 // Microsoft Project XML or, with ownXml, the program's own document. Every
 // file is written atomically; the result says why nothing was written.
-FileResult exportProjectFile(const KPProject &project, const QString &path,
-                             const KPExportOptions &options = {});
+KPResult<void> exportProjectFile(const KPProject &project, const QString &path,
+                                 const KPExportOptions &options = {});
 
 // The resources library file: the library's tree as an unkeyed archive,
 // written atomically.
-FileResult exportRessources(const KPRessourcesTree &library, const QString &path);
+KPResult<void> exportRessources(const KPRessourcesTree &library, const QString &path);

@@ -117,28 +117,28 @@ QByteArray taskCalendar(const KPTask &task, const KPIcalOptions &options)
     return writer.finish();
 }
 
-FileResult writeFile(const KPProject &project, const KPRessourceRecordPtr &record,
-                     const QString &path, const KPIcalOptions &options)
+KPResult<void> writeFile(const KPProject &project, const KPRessourceRecordPtr &record,
+                         const QString &path, const KPIcalOptions &options)
 {
     return FileServices::writeFileAtomically(path, calendar(tasksFor(project, record), options));
 }
 
-FileResult writeTaskFile(const KPTask &task, QString *writtenPath, const QString &folder,
-                         const KPIcalOptions &options)
+KPResult<void> writeTaskFile(const KPTask &task, QString *writtenPath, const QString &folder,
+                             const KPIcalOptions &options)
 {
     QString dir = folder;
     if (dir.isEmpty()) {
-        QString error;
-        const std::optional<QString> privateFolder = FileServices::privateTemporaryFolder(&error);
+        const KPResult<QString> privateFolder = FileServices::privateTemporaryFolder();
         if (!privateFolder)
-            return FileResult::failure(error);
-        dir = *privateFolder;
+            return KPFailure{privateFolder.error()};
+        dir = privateFolder.value();
     }
     // A new name each time: the calendar application may still be reading
     // the file of an earlier export.
     const QString token = options.token ? options.token() : systemToken();
     const QString path = QDir(dir).filePath(u"task-" + token + u".ics");
-    const FileResult result = FileServices::writeFileAtomically(path, taskCalendar(task, options));
+    const KPResult<void> result =
+        FileServices::writeFileAtomically(path, taskCalendar(task, options));
     if (result && writtenPath)
         *writtenPath = path;
     return result;

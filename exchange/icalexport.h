@@ -41,13 +41,13 @@ QByteArray calendar(const KPTaskList &tasks, const KPIcalOptions &options = {});
 QByteArray taskCalendar(const KPTask &task, const KPIcalOptions &options = {});
 
 // Writes the calendar of tasksFor() atomically.
-FileResult writeFile(const KPProject &project, const KPRessourceRecordPtr &record,
-                     const QString &path, const KPIcalOptions &options = {});
+KPResult<void> writeFile(const KPProject &project, const KPRessourceRecordPtr &record,
+                         const QString &path, const KPIcalOptions &options = {});
 
 // Writes the one-event calendar of the task into `folder` (the private
 // temporary folder when empty) under a new name; *writtenPath gets the file.
-FileResult writeTaskFile(const KPTask &task, QString *writtenPath, const QString &folder = {},
-                         const KPIcalOptions &options = {});
+KPResult<void> writeTaskFile(const KPTask &task, QString *writtenPath, const QString &folder = {},
+                             const KPIcalOptions &options = {});
 
 // The alert shown when a calendar cannot be written.
 QString failureTitle();

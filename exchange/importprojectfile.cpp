@@ -13,16 +13,15 @@ QString tr(const char *text)
 
 } // namespace
 
-ImportResult<KPImportedProject> importProjectFile(const QString &path,
-                                                  const KPImportContext &context)
+KPResult<KPImportedProject> importProjectFile(const QString &path, const KPImportContext &context)
 {
     if (path.endsWith(u".xml", Qt::CaseInsensitive))
         return MspdiImporter(context).importFile(path);
     if (path.endsWith(u".mpx", Qt::CaseInsensitive))
         return MpxImporter(context).importFile(path);
-    return ImportError{tr("\"%1\" is neither a Microsoft Project XML file (.xml) nor an MPX "
-                          "file (.mpx).")
-                           .arg(path)};
+    return KPFailure{tr("\"%1\" is neither a Microsoft Project XML file (.xml) nor an MPX "
+                        "file (.mpx).")
+                         .arg(path)};
 }
 
 QString importSummary(const KPImportedProject &imported)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "exchange/importcontext.h"
-#include "exchange/importresult.h"
+#include "platform/kpresult.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -12,8 +12,7 @@
 // ".xml" Microsoft Project XML, ".mpx" MPX (either case). Any other file,
 // an unreadable one or one that is not of its format gives an error and no
 // project.
-ImportResult<KPImportedProject> importProjectFile(const QString &path,
-                                                  const KPImportContext &context);
+KPResult<KPImportedProject> importProjectFile(const QString &path, const KPImportContext &context);
 
 // What the application tells the user after a successful import.
 struct KPImportMessage

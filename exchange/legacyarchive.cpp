@@ -438,10 +438,10 @@ std::optional<QVProject> KPLegacyArchiveReader::project(const ArchiveValue &valu
 std::optional<KPLegacyArchive> KPLegacyArchiveReader::read(const QByteArray &data)
 {
     m_error.clear();
-    ArchiveResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(data);
+    KPResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(data);
     if (!root) {
         // The old classes could also be archived with keys.
-        ArchiveResult<ArchiveValue> keyed = KeyedUnarchiver::unarchive(data);
+        KPResult<ArchiveValue> keyed = KeyedUnarchiver::unarchive(data);
         if (!keyed) {
             fail(tr("the file is not an archive of the previous version (%1)")
                      .arg(TypedStreamUnarchiver::looksLikeTypedStream(data) ? root.error()

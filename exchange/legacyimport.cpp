@@ -176,13 +176,12 @@ importclass::Result importclass::import(const QString &path)
     if (!result.ok())
         return result;
     for (Converted &converted : result.projects) {
-        QString error;
-        const std::optional<QString> written = save(path, *converted.project, &error);
+        const KPResult<QString> written = save(path, *converted.project);
         if (!written) {
-            result.error = error;
+            result.error = written.error();
             break;
         }
-        converted.path = *written;
+        converted.path = written.value();
     }
     return result;
 }
@@ -217,8 +216,7 @@ QString importclass::freePath(const QString &folder, const QString &name)
     return path;
 }
 
-std::optional<QString> importclass::save(const QString &legacyPath, const KPProject &project,
-                                         QString *error) const
+KPResult<QString> importclass::save(const QString &legacyPath, const KPProject &project) const
 {
     const QString folder = QFileInfo(legacyPath).absolutePath();
     const QString name = safeFileName(project.projectName());
@@ -230,21 +228,15 @@ std::optional<QString> importclass::save(const QString &legacyPath, const KPProj
         if (!reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo::exists(path))
                 continue;
-            if (error)
-                *error = tr("Cannot write %1: %2").arg(path, reserved.errorString());
-            return std::nullopt;
+            return KPFailure{tr("Cannot write %1: %2").arg(path, reserved.errorString())};
         }
         reserved.close();
-        const FileResult written = KPProjectFile::write(project, path);
+        const KPResult<void> written = KPProjectFile::write(project, path);
         if (!written) {
             QFile::remove(path);
-            if (error)
-                *error = written.errorString();
-            return std::nullopt;
+            return KPFailure{written.error()};
         }
         return path;
     }
-    if (error)
-        *error = tr("No free file name for %1 in %2").arg(name, folder);
-    return std::nullopt;
+    return KPFailure{tr("No free file name for %1 in %2").arg(name, folder)};
 }

@@ -3,6 +3,7 @@
 #include "exchange/importcontext.h"
 #include "exchange/legacyarchive.h"
 #include "model/kpproject.h"
+#include "platform/kpresult.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -54,9 +55,8 @@ public:
     // has no name or is the old nobody row.
     KPRessourceRecordPtr convertRessource(const QVResource &legacy, KPProject &project) const;
     // save:andProjectName: writes the project beside the old file and
-    // returns the new path; nullopt with *error when it could not be written.
-    std::optional<QString> save(const QString &legacyPath, const KPProject &project,
-                                QString *error = nullptr) const;
+    // returns the new path, or why it could not be written.
+    KPResult<QString> save(const QString &legacyPath, const KPProject &project) const;
 
     // A project name as a file name: no "/" or control characters, no
     // leading dots, dashes or blanks, never empty, short enough for any file system.

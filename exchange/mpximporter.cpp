@@ -82,16 +82,16 @@ MpxImporter::MpxImporter(const KPImportContext &context)
 {
 }
 
-ImportResult<KPImportedProject> MpxImporter::importFile(const QString &path) const
+KPResult<KPImportedProject> MpxImporter::importFile(const QString &path) const
 {
-    ImportResult<MpxFile> file = MpxReader::readFile(path);
+    KPResult<MpxFile> file = MpxReader::readFile(path);
     if (!file.ok())
-        return file.error();
+        return KPFailure{file.error()};
     return importDocument(MpxDocument::fromFile(file.value()), QFileInfo(path).fileName());
 }
 
-ImportResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &document,
-                                                            const QString &fileName) const
+KPResult<KPImportedProject> MpxImporter::importDocument(const MpxDocument &document,
+                                                        const QString &fileName) const
 {
     const QTimeZone &zone = m_context.zone;
     const int order = document.dateOrder.value_or(0);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "exchange/importcontext.h"
-#include "exchange/importresult.h"
 #include "exchange/mpxdocument.h"
+#include "platform/kpresult.h"
 
 #include <QCoreApplication>
 
@@ -24,10 +24,10 @@ class MpxImporter
 public:
     explicit MpxImporter(const KPImportContext &context);
 
-    ImportResult<KPImportedProject> importFile(const QString &path) const;
+    KPResult<KPImportedProject> importFile(const QString &path) const;
     // `fileName` names the project when the file has no project record.
-    ImportResult<KPImportedProject> importDocument(const MpxDocument &document,
-                                                   const QString &fileName) const;
+    KPResult<KPImportedProject> importDocument(const MpxDocument &document,
+                                               const QString &fileName) const;
 
 private:
     KPImportContext m_context;

@@ -78,29 +78,29 @@ QStringList MpxReader::splitFields(QStringView line, QChar separator)
     return fields;
 }
 
-ImportResult<MpxFile> MpxReader::readFile(const QString &path)
+KPResult<MpxFile> MpxReader::readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return ImportError{tr("The file \"%1\" cannot be read: %2.").arg(path, file.errorString())};
+        return KPFailure{tr("The file \"%1\" cannot be read: %2.").arg(path, file.errorString())};
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return ImportError{tr("The file \"%1\" cannot be read: %2.").arg(path, file.errorString())};
+        return KPFailure{tr("The file \"%1\" cannot be read: %2.").arg(path, file.errorString())};
     return readData(data);
 }
 
-ImportResult<MpxFile> MpxReader::readData(const QByteArray &data)
+KPResult<MpxFile> MpxReader::readData(const QByteArray &data)
 {
     const QString text = decode(data);
     if (!text.startsWith(u"MPX"))
-        return ImportError{tr("The file is not an MPX file: it does not begin with \"MPX\".")};
+        return KPFailure{tr("The file is not an MPX file: it does not begin with \"MPX\".")};
     MpxFile file;
     if (text.size() > 3) {
         const QChar separator = text.at(3);
         if (separator == u'"' || separator == u'\r' || separator == u'\n' ||
             separator.isLetterOrNumber())
-            return ImportError{tr("The file is not an MPX file: \"MPX\" is not followed by a "
-                                  "list separator.")};
+            return KPFailure{tr("The file is not an MPX file: \"MPX\" is not followed by a "
+                                "list separator.")};
         file.separator = separator;
     }
     const QStringView all(text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/importresult.h"
+#include "platform/kpresult.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -28,8 +28,8 @@ struct MpxFile
 class MpxReader
 {
 public:
-    static ImportResult<MpxFile> readFile(const QString &path);
-    static ImportResult<MpxFile> readData(const QByteArray &data);
+    static KPResult<MpxFile> readFile(const QString &path);
+    static KPResult<MpxFile> readData(const QByteArray &data);
 
     static QString decode(const QByteArray &data);
     static QStringList splitFields(QStringView line, QChar separator);

@@ -448,8 +448,8 @@ QByteArray document(const KPProject &project, const KPMspdiExportOptions &option
     return w.out().toUtf8();
 }
 
-FileResult writeFile(const KPProject &project, const QString &path,
-                     const KPMspdiExportOptions &options)
+KPResult<void> writeFile(const KPProject &project, const QString &path,
+                         const KPMspdiExportOptions &options)
 {
     return FileServices::writeFileAtomically(path, document(project, options));
 }

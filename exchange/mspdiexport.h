@@ -33,8 +33,8 @@ namespace KPMspdiExport {
 QByteArray document(const KPProject &project, const KPMspdiExportOptions &options = {});
 
 // Written atomically, in UTF-8.
-FileResult writeFile(const KPProject &project, const QString &path,
-                     const KPMspdiExportOptions &options = {});
+KPResult<void> writeFile(const KPProject &project, const QString &path,
+                         const KPMspdiExportOptions &options = {});
 
 // "PT<hours>H<minutes>M0S".
 QString duration(qint64 minutes);

@@ -115,11 +115,11 @@ MspdiImporter::MspdiImporter(const KPImportContext &context)
 {
 }
 
-ImportResult<KPImportedProject> MspdiImporter::importFile(const QString &path) const
+KPResult<KPImportedProject> MspdiImporter::importFile(const QString &path) const
 {
-    ImportResult<MspdiDocument> document = XMLTree::parseXMLFile(path);
+    KPResult<MspdiDocument> document = XMLTree::parseXMLFile(path);
     if (!document.ok())
-        return document.error();
+        return KPFailure{document.error()};
     return importDocument(document.value());
 }
 
@@ -191,7 +191,7 @@ std::optional<MspdiCalendarDays> MspdiImporter::calendarDays(const MspdiCalendar
     return MspdiCalendarDays(*week, std::move(exceptions));
 }
 
-ImportResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocument &document) const
+KPResult<KPImportedProject> MspdiImporter::importDocument(const MspdiDocument &document) const
 {
     const QTimeZone &zone = m_context.zone;
     const int linkStyle = m_context.preferences

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "exchange/importcontext.h"
-#include "exchange/importresult.h"
 #include "exchange/mspdidates.h"
 #include "exchange/mspdidocument.h"
+#include "platform/kpresult.h"
 
 #include <QCoreApplication>
 
@@ -29,8 +29,8 @@ class MspdiImporter
 public:
     explicit MspdiImporter(const KPImportContext &context);
 
-    ImportResult<KPImportedProject> importFile(const QString &path) const;
-    ImportResult<KPImportedProject> importDocument(const MspdiDocument &document) const;
+    KPResult<KPImportedProject> importFile(const QString &path) const;
+    KPResult<KPImportedProject> importDocument(const MspdiDocument &document) const;
 
     // "Title", else "Name", else "No title"; a name longer than four
     // characters loses a final ".xml".

@@ -107,7 +107,7 @@ QByteArray document(const KPProject &project)
     return w.out().toUtf8();
 }
 
-FileResult writeFile(const KPProject &project, const QString &path)
+KPResult<void> writeFile(const KPProject &project, const QString &path)
 {
     return FileServices::writeFileAtomically(path, document(project));
 }

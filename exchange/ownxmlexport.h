@@ -15,6 +15,6 @@ namespace KPOwnXmlExport {
 QByteArray document(const KPProject &project);
 
 // Written atomically, in UTF-8.
-FileResult writeFile(const KPProject &project, const QString &path);
+KPResult<void> writeFile(const KPProject &project, const QString &path);
 
 } // namespace KPOwnXmlExport

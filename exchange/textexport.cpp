@@ -52,7 +52,7 @@ QString text(const KPProject &project, const QString &dateFormat)
     return out;
 }
 
-FileResult writeFile(const KPProject &project, const QString &path, const QString &dateFormat)
+KPResult<void> writeFile(const KPProject &project, const QString &path, const QString &dateFormat)
 {
     return FileServices::writeFileAtomically(path, text(project, dateFormat).toUtf8());
 }

@@ -14,6 +14,6 @@ namespace KPTextExport {
 QString text(const KPProject &project, const QString &dateFormat);
 
 // Written atomically, in UTF-8.
-FileResult writeFile(const KPProject &project, const QString &path, const QString &dateFormat);
+KPResult<void> writeFile(const KPProject &project, const QString &path, const QString &dateFormat);
 
 } // namespace KPTextExport

@@ -251,25 +251,25 @@ void readProject(QXmlStreamReader &reader, MspdiDocument &document)
     }
 }
 
-ImportError syntaxError(const QXmlStreamReader &reader)
+KPFailure syntaxError(const QXmlStreamReader &reader)
 {
-    return ImportError{tr("The file is not a well-formed XML document (line %1, column %2: %3).")
-                           .arg(reader.lineNumber())
-                           .arg(reader.columnNumber())
-                           .arg(reader.errorString())};
+    return KPFailure{tr("The file is not a well-formed XML document (line %1, column %2: %3).")
+                         .arg(reader.lineNumber())
+                         .arg(reader.columnNumber())
+                         .arg(reader.errorString())};
 }
 
 } // namespace
 
-ImportResult<MspdiDocument> XMLTree::parseXMLFile(const QString &path)
+KPResult<MspdiDocument> XMLTree::parseXMLFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return ImportError{tr("The file \"%1\" cannot be read: %2.").arg(path, file.errorString())};
+        return KPFailure{tr("The file \"%1\" cannot be read: %2.").arg(path, file.errorString())};
     return parseXMLDevice(&file);
 }
 
-ImportResult<MspdiDocument> XMLTree::parseXMLData(const QByteArray &data)
+KPResult<MspdiDocument> XMLTree::parseXMLData(const QByteArray &data)
 {
     QBuffer buffer;
     buffer.setData(data);
@@ -277,7 +277,7 @@ ImportResult<MspdiDocument> XMLTree::parseXMLData(const QByteArray &data)
     return parseXMLDevice(&buffer);
 }
 
-ImportResult<MspdiDocument> XMLTree::parseXMLDevice(QIODevice *device)
+KPResult<MspdiDocument> XMLTree::parseXMLDevice(QIODevice *device)
 {
     QXmlStreamReader reader(device);
     MspdiDocument document;
@@ -287,13 +287,13 @@ ImportResult<MspdiDocument> XMLTree::parseXMLDevice(QIODevice *device)
         case QXmlStreamReader::DTD:
             // Project files never declare a document type; refusing it keeps
             // entity declarations and external references out entirely.
-            return ImportError{tr("The file declares a document type, which a Microsoft "
-                                  "Project XML file never does; it was not read.")};
+            return KPFailure{tr("The file declares a document type, which a Microsoft "
+                                "Project XML file never does; it was not read.")};
         case QXmlStreamReader::StartElement:
             if (reader.name() != u"Project")
-                return ImportError{tr("The file is not a Microsoft Project XML file: its root "
-                                      "element is \"%1\", not \"Project\".")
-                                       .arg(reader.name().toString())};
+                return KPFailure{tr("The file is not a Microsoft Project XML file: its root "
+                                    "element is \"%1\", not \"Project\".")
+                                     .arg(reader.name().toString())};
             rootSeen = true;
             readProject(reader, document);
             break;
@@ -306,7 +306,7 @@ ImportResult<MspdiDocument> XMLTree::parseXMLDevice(QIODevice *device)
     if (reader.hasError())
         return syntaxError(reader);
     if (!rootSeen)
-        return ImportError{tr("The file holds no XML document.")};
+        return KPFailure{tr("The file holds no XML document.")};
     document.buildIndexes();
     return document;
 }

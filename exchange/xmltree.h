@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exchange/importresult.h"
 #include "exchange/mspdidocument.h"
+#include "platform/kpresult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +22,7 @@ class QIODevice;
 class XMLTree
 {
 public:
-    static ImportResult<MspdiDocument> parseXMLFile(const QString &path);
-    static ImportResult<MspdiDocument> parseXMLData(const QByteArray &data);
-    static ImportResult<MspdiDocument> parseXMLDevice(QIODevice *device);
+    static KPResult<MspdiDocument> parseXMLFile(const QString &path);
+    static KPResult<MspdiDocument> parseXMLData(const QByteArray &data);
+    static KPResult<MspdiDocument> parseXMLDevice(QIODevice *device);
 };

@@ -68,7 +68,7 @@ std::optional<KPProjectMetadata> readKeyed(const QByteArray &data)
 {
     // Only the listed keys are decoded: a damaged task list must not cost
     // the index its metadata.
-    const ArchiveResult<ArchiveValue> root =
+    const KPResult<ArchiveValue> root =
         KeyedUnarchiver::unarchiveRootFields(data, KPMetadataReader::decodedKeys());
     if (!root)
         return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<KPProjectMetadata> readKeyed(const QByteArray &data)
 
 std::optional<KPProjectMetadata> readUnkeyed(const QByteArray &data)
 {
-    const ArchiveResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(data);
+    const KPResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(data);
     if (!root)
         return std::nullopt;
     const ArchiveObjectPtr o = root->object();

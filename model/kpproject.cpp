@@ -6,6 +6,7 @@
 #include "model/kpsnapshotwriter.h"
 #include "model/kpundoring.h"
 #include "platform/fileservices.h"
+#include "platform/kpcheck.h"
 #include "platform/kpcurrencyformatter.h"
 
 #include <QDateTime>
@@ -381,8 +382,7 @@ void KPProject::deleteDependency(const KPDependencyPtr &dependency)
 
 void KPProject::removingRessource(const KPRessourceRecordPtr &record)
 {
-    if (!record)
-        return;
+    KP_CHECK(record, return );
     suspendSnapshots();
     const KPTaskList tasks = m_projectTasks;
     for (const KPTaskPtr &task : tasks) {

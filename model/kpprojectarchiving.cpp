@@ -4,6 +4,7 @@
 #include "model/kpprojectrepair.h"
 #include "model/kpressourcearchiving.h"
 #include "model/kpressourceicons.h"
+#include "model/kpressourcewalk.h"
 #include "platform/archiveobject.h"
 
 #include <QHash>
@@ -1423,16 +1424,16 @@ void ProjectDecoder::deriveDates(KPProject &project)
 
 void ProjectDecoder::repairIcons(KPProject &project)
 {
-    // Every record of the tree, walked without recursion.
-    QList<KPRessourceRecordPtr> stack = project.ressources().ressourcesTree();
+    // Every record of the tree and the nobody row, each once.
+    KPRessourceList roots = project.ressources().ressourcesTree();
     if (project.nobody())
-        stack.append(project.nobody());
+        roots.append(project.nobody());
     QSet<const KPRessourceRecord *> seen;
     int dropped = 0;
-    while (!stack.isEmpty()) {
-        const KPRessourceRecordPtr r = stack.takeLast();
-        if (!r || seen.contains(r.get()))
-            continue;
+    KPRessourceWalk::walk(std::as_const(roots), [&](const auto &visit) {
+        const KPRessourceRecordPtr &r = visit.record;
+        if (seen.contains(r.get()))
+            return KPRessourceWalk::Step::SkipMembers;
         seen.insert(r.get());
         if (r->contains(kIcon)) {
             const QVariant icon = r->value(kIcon);
@@ -1445,9 +1446,8 @@ void ProjectDecoder::repairIcons(KPProject &project)
                 }
             }
         }
-        if (const KPRessourceList *childs = r->childs())
-            stack.append(*childs);
-    }
+        return KPRessourceWalk::Step::Continue;
+    });
     if (dropped)
         repaired(QStringLiteral("%1 oversized resource image(s) dropped").arg(dropped));
     if (const KPIconProvider *icons = m_options.services.iconProvider) {

@@ -17,16 +17,16 @@ Q_LOGGING_CATEGORY(lcProjectFile, "keplan.projectfile")
 
 } // namespace
 
-ArchiveResult<QByteArray> KPProjectFile::encode(const KPProject &project)
+KPResult<QByteArray> KPProjectFile::encode(const KPProject &project)
 {
     return KeyedArchiver::archive(KPProjectArchiving::encode(project));
 }
 
-FileResult KPProjectFile::write(const KPProject &project, const QString &path)
+KPResult<void> KPProjectFile::write(const KPProject &project, const QString &path)
 {
-    const ArchiveResult<QByteArray> bytes = encode(project);
+    const KPResult<QByteArray> bytes = encode(project);
     if (!bytes)
-        return FileResult::failure(bytes.error());
+        return KPResult<void>::failure(bytes.error());
     return FileServices::writeFileAtomically(path, *bytes);
 }
 
@@ -34,11 +34,11 @@ KPProjectFile::ReadResult KPProjectFile::decode(const QByteArray &data, const Re
 {
     ReadResult result;
     KPProjectArchiving::DecodeResult decoded;
-    const ArchiveResult<ArchiveValue> keyed = KeyedUnarchiver::unarchive(data);
+    const KPResult<ArchiveValue> keyed = KeyedUnarchiver::unarchive(data);
     if (keyed) {
         decoded = KPProjectArchiving::decodeKeyed(*keyed, options);
     } else {
-        const ArchiveResult<ArchiveValue> unkeyed = TypedStreamUnarchiver::unarchive(data);
+        const KPResult<ArchiveValue> unkeyed = TypedStreamUnarchiver::unarchive(data);
         if (!unkeyed) {
             // Say what went wrong with the format the data looks like.
             result.error =

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/kpprojectarchiving.h"
-#include "platform/archiveresult.h"
 #include "platform/fileservices.h"
+#include "platform/kpresult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,11 +19,11 @@ namespace KPProjectFile {
 inline constexpr char16_t kExtension[] = u"kpp";
 
 // The file's bytes: a binary property list with the keyed archive.
-ArchiveResult<QByteArray> encode(const KPProject &project);
+KPResult<QByteArray> encode(const KPProject &project);
 
 // Writes the project to `path` atomically: when anything fails, the file
 // that was there stays as it was and the result says why.
-FileResult write(const KPProject &project, const QString &path);
+KPResult<void> write(const KPProject &project, const QString &path);
 
 using ReadOptions = KPProjectArchiving::DecodeOptions;
 

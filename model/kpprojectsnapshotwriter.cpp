@@ -32,7 +32,7 @@ KPProjectSnapshotWriter::~KPProjectSnapshotWriter() = default;
 
 bool KPProjectSnapshotWriter::writeSnapshot(const KPProject &project, const QString &path)
 {
-    const ArchiveResult<QByteArray> bytes = KPProjectFile::encode(project);
+    const KPResult<QByteArray> bytes = KPProjectFile::encode(project);
     return bytes && writeWorkFile(path, *bytes);
 }
 
@@ -56,7 +56,7 @@ std::function<bool()> KPProjectSnapshotWriter::prepareSnapshot(const KPProject &
     // lists are copies (implicitly shared, safe to read on another thread),
     // and the objects kept for reuse are never changed once built.
     return [graph = KPProjectArchiving::encode(project, cacheFor(project)), path]() mutable {
-        const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(graph);
+        const KPResult<QByteArray> bytes = KeyedArchiver::archive(graph);
         graph = ArchiveValue(); // what only this graph held is freed here
         return bytes && writeWorkFile(path, *bytes);
     };

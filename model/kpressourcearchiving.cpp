@@ -1,6 +1,7 @@
 #include "model/kpressourcearchiving.h"
 
 #include "model/kpressourcestree.h"
+#include "model/kpressourcewalk.h"
 #include "platform/archiveobject.h"
 
 #include <QDateTime>
@@ -165,28 +166,46 @@ ArchiveValue KPRessourceEncoder::encode(const KPRessourceRecordPtr &record, int 
 {
     if (!record || depth > kArchiveMaxDepth)
         return {};
-    if (const auto it = m_done.constFind(record.get()); it != m_done.cend())
-        return ArchiveValue(*it);
-    ArchiveObjectPtr dict = ArchiveObject::makeDictionary(true);
-    // Registered before the members are written, so a record met again
-    // below itself (never in a sound tree) is a reference, not a loop.
-    m_done.insert(record.get(), dict);
-    const QVariantMap &values = record->values();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        ArchiveValue encoded = encodeVariantAt(it.value(), 1);
-        if (!encoded.isNull())
-            dict->insert(it.key(), encoded);
-    }
-    if (const KPRessourceList *childs = record->childs()) {
-        ArchiveObjectPtr array = ArchiveObject::makeArray(true);
-        for (const KPRessourceRecordPtr &child : *childs) {
-            ArchiveValue encoded = encode(child, depth + 1);
-            if (!encoded.isNull())
-                array->appendItem(encoded);
-        }
-        dict->insert(kChilds, ArchiveValue(array));
-    }
-    return ArchiveValue(dict);
+    ArchiveValue top;
+    // The member array of the group last met at each depth of the walk.
+    QList<ArchiveObjectPtr> arrays;
+    // Records nested deeper than the archive's limit (counted from the
+    // depth given) are left out.
+    KPRessourceWalk::walkFrom(
+        record,
+        [&](const auto &visit) {
+            const auto keep = [&](const ArchiveValue &encoded) {
+                if (visit.depth == 0)
+                    top = encoded;
+                else
+                    arrays.at(visit.depth - 1)->appendItem(encoded);
+            };
+            if (const auto it = m_done.constFind(visit.record.get()); it != m_done.cend()) {
+                keep(ArchiveValue(*it));
+                return KPRessourceWalk::Step::SkipMembers;
+            }
+            ArchiveObjectPtr dict = ArchiveObject::makeDictionary(true);
+            // Registered before the members are written, so a record met
+            // again below itself (never in a sound tree) is a reference, not
+            // a loop.
+            m_done.insert(visit.record.get(), dict);
+            const QVariantMap &values = visit.record->values();
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                ArchiveValue encoded = encodeVariantAt(it.value(), 1);
+                if (!encoded.isNull())
+                    dict->insert(it.key(), encoded);
+            }
+            keep(ArchiveValue(dict));
+            if (visit.record->childs()) {
+                ArchiveObjectPtr array = ArchiveObject::makeArray(true);
+                dict->insert(kChilds, ArchiveValue(array));
+                arrays.resize(visit.depth);
+                arrays.append(array);
+            }
+            return KPRessourceWalk::Step::Continue;
+        },
+        kArchiveMaxDepth - depth);
+    return top;
 }
 
 ArchiveValue KPRessourceEncoder::encodeList(const KPRessourceList &list)

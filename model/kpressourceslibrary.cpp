@@ -20,21 +20,21 @@ constexpr qint64 kMaxFileSize = 256 * 1024 * 1024;
 
 } // namespace
 
-ArchiveResult<QByteArray> encode(const KPRessourcesTree &tree)
+KPResult<QByteArray> encode(const KPRessourcesTree &tree)
 {
     KPRessourceEncoder encoder;
     return TypedStreamArchiver::archive(encoder.encodeTree(tree));
 }
 
-ArchiveResult<KPRessourcesTree> decode(const QByteArray &bytes)
+KPResult<KPRessourcesTree> decode(const QByteArray &bytes)
 {
-    const ArchiveResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(bytes);
+    const KPResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(bytes);
     if (!root)
-        return ArchiveResult<KPRessourcesTree>::failure(root.error());
+        return KPResult<KPRessourcesTree>::failure(root.error());
     KPRessourceDecoder decoder;
     std::optional<KPRessourcesTree> tree = decoder.decodeTree(*root);
     if (!tree)
-        return ArchiveResult<KPRessourcesTree>::failure(
+        return KPResult<KPRessourcesTree>::failure(
             QStringLiteral("the archive holds no resources tree"));
     return std::move(*tree);
 }
@@ -58,7 +58,7 @@ ReadResult read(const QString &path, bool moveAside)
         if (file.error() != QFileDevice::NoError) {
             result.error = file.errorString();
         } else {
-            ArchiveResult<KPRessourcesTree> decoded = decode(bytes);
+            KPResult<KPRessourcesTree> decoded = decode(bytes);
             if (decoded) {
                 result.status = ReadResult::Status::Loaded;
                 result.tree = std::move(decoded).value();
@@ -82,11 +82,11 @@ ReadResult read(const QString &path, bool moveAside)
     return result;
 }
 
-FileResult write(const KPRessourcesTree &tree, const QString &path)
+KPResult<void> write(const KPRessourcesTree &tree, const QString &path)
 {
-    const ArchiveResult<QByteArray> bytes = encode(tree);
+    const KPResult<QByteArray> bytes = encode(tree);
     if (!bytes)
-        return FileResult::failure(
+        return KPResult<void>::failure(
             QStringLiteral("Cannot encode the resources library: %1").arg(bytes.error()));
     return FileServices::writeFileAtomically(path, *bytes);
 }

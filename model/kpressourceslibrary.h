@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/kpressourcestree.h"
-#include "platform/archiveresult.h"
 #include "platform/fileservices.h"
+#include "platform/kpresult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,8 +13,8 @@ class KPIconProvider;
 // object is the library's KPRessourcesTree.
 namespace KPRessourcesLibrary {
 
-ArchiveResult<QByteArray> encode(const KPRessourcesTree &tree);
-ArchiveResult<KPRessourcesTree> decode(const QByteArray &bytes);
+KPResult<QByteArray> encode(const KPRessourcesTree &tree);
+KPResult<KPRessourcesTree> decode(const QByteArray &bytes);
 
 struct ReadResult
 {
@@ -36,7 +36,7 @@ struct ReadResult
 ReadResult read(const QString &path, bool moveAside = true);
 
 // Writes the library atomically: the old file stays whole when writing fails.
-FileResult write(const KPRessourcesTree &tree, const QString &path);
+KPResult<void> write(const KPRessourcesTree &tree, const QString &path);
 
 // The four resources of a new account's library, sorted, in a tree named " ".
 KPRessourcesTree firstLaunchLibrary(const KPIconProvider *icons);

@@ -2,6 +2,7 @@
 
 #include "model/kpressourceicons.h"
 #include "model/kpressourcewalk.h"
+#include "platform/kpcheck.h"
 
 #include <algorithm>
 
@@ -119,8 +120,7 @@ bool KPRessourcesTree::insertNewElement(const KPRessourceRecordPtr &record, KPRe
 
 bool KPRessourcesTree::deleteRecursiveItem(KPRessourceList &list, const KPRessourceRecordPtr &item)
 {
-    if (!item)
-        return false;
+    KP_CHECK(item, return false);
     return KPRessourceWalk::walk(list, [&](const auto &visit) {
         if (visit.record != item)
             return Step::Continue;
@@ -207,9 +207,8 @@ int KPRessourcesTree::state(const KPRessourceRecordPtr &record, const QString &k
 
 void KPRessourcesTree::setState(const KPRessourceRecordPtr &record, const QString &key, int state)
 {
+    KP_CHECK(record, return );
     const int value = state < 0 ? -1 : (state > 0 ? 1 : 0);
-    if (!record)
-        return;
     KPRessourceWalk::walkFrom(record, [&](const auto &visit) {
         visit.record->setValue(key, value);
         return Step::Continue;

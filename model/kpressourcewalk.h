@@ -2,13 +2,14 @@
 
 #include "model/kpressourcerecord.h"
 
+#include <algorithm>
 #include <type_traits>
 
 // The one walk over a resource tree: depth-first in list order, a record
 // before its members. Records are shared by identity, so a damaged file can
 // make a group hold itself; the walk goes at most maxDepth member lists below
-// the one it starts from and ignores whatever lies deeper. Null records are
-// skipped.
+// the one it starts from (or a smaller limit given by the caller) and ignores
+// whatever lies deeper. Null records are skipped.
 namespace KPRessourceWalk {
 
 // Deepest nesting walked; a real tree is never this deep.
@@ -36,9 +37,10 @@ template<typename List> struct Visit
 namespace detail {
 
 template<typename List, typename Visitor>
-bool walkList(List &list, const KPRessourceRecordPtr &parent, int depth, Visitor &visitor)
+bool walkList(List &list, const KPRessourceRecordPtr &parent, int depth, int limit,
+              Visitor &visitor)
 {
-    if (depth > maxDepth)
+    if (depth > limit)
         return false;
     for (qsizetype i = 0; i < list.size(); ++i) {
         // A copy: the visitor may take the record out of its list.
@@ -51,7 +53,7 @@ bool walkList(List &list, const KPRessourceRecordPtr &parent, int depth, Visitor
         if (step == Step::SkipMembers)
             continue;
         if (KPRessourceList *childs = record->childs()) {
-            if (walkList<List>(*childs, record, depth + 1, visitor))
+            if (walkList<List>(*childs, record, depth + 1, limit, visitor))
                 return true;
         }
     }
@@ -63,19 +65,22 @@ bool walkList(List &list, const KPRessourceRecordPtr &parent, int depth, Visitor
 // Walks the records at or below `list`; `visitor(Visit)` answers a Step.
 // Returns whether a visitor stopped the walk. With a mutable list the visits
 // carry mutable lists, so that a visitor may insert or remove records
-// (answering Stop once it has).
+// (answering Stop once it has). `limit` (at most maxDepth) is the deepest
+// member list walked.
 template<typename List, typename Visitor>
 requires std::is_same_v<std::remove_const_t<List>, KPRessourceList>
-bool walk(List &list, Visitor &&visitor)
+bool walk(List &list, Visitor &&visitor, int limit = maxDepth)
 {
-    return detail::walkList<List>(list, KPRessourceRecordPtr(), 0, visitor);
+    return detail::walkList<List>(list, KPRessourceRecordPtr(), 0, std::min(limit, maxDepth),
+                                  visitor);
 }
 
 // Walks `record` itself (depth 0), then its members.
-template<typename Visitor> bool walkFrom(const KPRessourceRecordPtr &record, Visitor &&visitor)
+template<typename Visitor>
+bool walkFrom(const KPRessourceRecordPtr &record, Visitor &&visitor, int limit = maxDepth)
 {
     const KPRessourceList start{record};
-    return walk(start, visitor);
+    return walk(start, visitor, limit);
 }
 
 } // namespace KPRessourceWalk

@@ -1,5 +1,7 @@
 #include "model/kpsnapshotfolder.h"
 
+#include "platform/kpresult.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -35,26 +37,19 @@ QString whyNotPrivate(const QByteArray &path)
     return {};
 }
 
-std::optional<QString> runtimeFolder(QString *error)
+KPResult<QString> runtimeFolder()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !runtime.startsWith('/')) {
-        *error = QStringLiteral("no per-user runtime folder");
-        return std::nullopt;
-    }
-    if (const QString why = whyNotPrivate(runtime); !why.isEmpty()) {
-        *error = QStringLiteral("runtime folder %1: %2").arg(QFile::decodeName(runtime), why);
-        return std::nullopt;
-    }
+    if (runtime.isEmpty() || !runtime.startsWith('/'))
+        return KPFailure{QStringLiteral("no per-user runtime folder")};
+    if (const QString why = whyNotPrivate(runtime); !why.isEmpty())
+        return KPFailure{
+            QStringLiteral("runtime folder %1: %2").arg(QFile::decodeName(runtime), why)};
     const QByteArray folder = runtime + "/keplan-undo";
-    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), errnoText());
-        return std::nullopt;
-    }
-    if (const QString why = whyNotPrivate(folder); !why.isEmpty()) {
-        *error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), why);
-        return std::nullopt;
-    }
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return KPFailure{QStringLiteral("%1: %2").arg(QFile::decodeName(folder), errnoText())};
+    if (const QString why = whyNotPrivate(folder); !why.isEmpty())
+        return KPFailure{QStringLiteral("%1: %2").arg(QFile::decodeName(folder), why)};
     return QFile::decodeName(folder);
 }
 
@@ -63,15 +58,15 @@ std::optional<QString> runtimeFolder(QString *error)
 KPSnapshotFolder KPSnapshotFolder::choose()
 {
     KPSnapshotFolder chosen;
-    QString runtimeError;
-    if (const std::optional<QString> runtime = runtimeFolder(&runtimeError)) {
-        chosen.path = *runtime;
+    const KPResult<QString> runtime = runtimeFolder();
+    if (runtime) {
+        chosen.path = runtime.value();
         return chosen;
     }
     QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/keplan-undo-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         chosen.error =
-            QStringLiteral("%1; no private temporary folder: %2").arg(runtimeError, errnoText());
+            QStringLiteral("%1; no private temporary folder: %2").arg(runtime.error(), errnoText());
         return chosen;
     }
     chosen.path = QFile::decodeName(pattern);

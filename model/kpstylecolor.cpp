@@ -8,14 +8,13 @@ namespace KPStyleColor {
 
 QByteArray toData(const KPColor &color)
 {
-    const ArchiveResult<QByteArray> bytes =
-        TypedStreamArchiver::archive(ArchiveValue::color(color));
+    const KPResult<QByteArray> bytes = TypedStreamArchiver::archive(ArchiveValue::color(color));
     return bytes ? *bytes : QByteArray();
 }
 
 std::optional<KPColor> fromData(const QByteArray &data)
 {
-    const ArchiveResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(data);
+    const KPResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(data);
     if (!root)
         return std::nullopt;
     return root->toColor();

@@ -2,6 +2,7 @@
 
 #include "model/kpproject.h"
 #include "model/kpscheduler.h"
+#include "platform/kpcheck.h"
 #include "platform/preferences.h"
 
 #include <algorithm>
@@ -77,8 +78,7 @@ qsizetype KPTask::indexOfRessource(const KPRessourceRecordPtr &record) const
 
 void KPTask::addRessource(const KPRessourceRecordPtr &record, int position)
 {
-    if (!record)
-        return;
+    KP_CHECK(record, return );
     m_taskRessources.append(record);
     m_taskPositions.append(position);
     touch();
@@ -146,10 +146,9 @@ std::optional<NSRectObject> KPTask::rectForRessource(const KPRessourceRecordPtr 
 
 void KPTask::removeFileFromTask(qsizetype index)
 {
-    if (index >= 0 && index < m_documentsAttached.size()) {
-        m_documentsAttached.removeAt(index);
-        touch();
-    }
+    KP_CHECK(index >= 0 && index < m_documentsAttached.size(), return );
+    m_documentsAttached.removeAt(index);
+    touch();
 }
 
 float KPTask::taskCost() const

@@ -15,8 +15,8 @@
 //   task->setField(QStringLiteral("task locked"), ArchiveValue::boolean(false));
 //   task->setField(QStringLiteral("task ressources"),
 //                  ArchiveValue(ArchiveObject::makeArray({ArchiveValue(record)})));
-//   const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(ArchiveValue(task));
-//   const ArchiveResult<ArchiveValue> back = KeyedUnarchiver::unarchive(*bytes);
+//   const KPResult<QByteArray> bytes = KeyedArchiver::archive(ArchiveValue(task));
+//   const KPResult<ArchiveValue> back = KeyedUnarchiver::unarchive(*bytes);
 //   if (!back)
 //       qWarning() << back.error();
 //   const qint64 duration = back->object()->field(u"task duration").toInt();
@@ -30,9 +30,9 @@
 //   ArchiveValueReader values(*readBack);   // then values.readObject(), values.read("i")...
 
 #include "platform/archiveobject.h"
-#include "platform/archiveresult.h"
 #include "platform/archivevalue.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
+#include "platform/kpresult.h"
 #include "platform/typedstreamarchiver.h"
 #include "platform/typedstreamunarchiver.h"

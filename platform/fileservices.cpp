@@ -14,26 +14,26 @@
 
 namespace FileServices {
 
-FileResult writeFileAtomically(const QString &path, const QByteArray &data)
+KPResult<void> writeFileAtomically(const QString &path, const QByteArray &data)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return FileResult::failure(QStringLiteral("Cannot create the folder %1").arg(folder));
+        return KPResult<void>::failure(QStringLiteral("Cannot create the folder %1").arg(folder));
     QSaveFile file(path);
     // Unbuffered, so a short write (full disk, size limit) fails here rather
     // than at a final flush that commit() would not report.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return FileResult::failure(
+        return KPResult<void>::failure(
             QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     if (file.write(data) != data.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return FileResult::failure(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+        return KPResult<void>::failure(QStringLiteral("Cannot write %1: %2").arg(path, reason));
     }
     if (!file.commit())
-        return FileResult::failure(
+        return KPResult<void>::failure(
             QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    return FileResult::success();
+    return KPResult<void>::success();
 }
 
 namespace {
@@ -83,16 +83,14 @@ QString expandPath(const QString &path)
     return path;
 }
 
-std::optional<QString> privateTemporaryFolder(QString *error)
+KPResult<QString> privateTemporaryFolder()
 {
     const uid_t uid = ::getuid();
     const QString folder =
         withoutTrailingSlash(QDir::tempPath()) + QStringLiteral("/keplan-") + QString::number(uid);
     const QByteArray native = QFile::encodeName(folder);
-    auto fail = [&](const QString &reason) -> std::optional<QString> {
-        if (error)
-            *error = QStringLiteral("Unsafe temporary folder %1: %2").arg(folder, reason);
-        return std::nullopt;
+    auto fail = [&](const QString &reason) -> KPResult<QString> {
+        return KPFailure{QStringLiteral("Unsafe temporary folder %1: %2").arg(folder, reason)};
     };
 
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)

@@ -1,31 +1,11 @@
 #pragma once
 
+#include "platform/kpresult.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
-
-// The outcome of a file operation: success, or the reason it failed, worded
-// for the log and for an alert.
-class FileResult
-{
-public:
-    static FileResult success() { return FileResult(); }
-    static FileResult failure(const QString &message) { return FileResult(message); }
-
-    bool ok() const { return !m_error.has_value(); }
-    explicit operator bool() const { return ok(); }
-    QString errorString() const { return m_error.value_or(QString()); }
-
-private:
-    FileResult() = default;
-    explicit FileResult(const QString &message)
-        : m_error(message)
-    {
-    }
-
-    std::optional<QString> m_error;
-};
 
 // The file system services the application needs: atomic writes, the
 // per-user private work folder and the user's folders. The folders come from
@@ -36,7 +16,7 @@ namespace FileServices {
 // Writes the whole file or nothing: the data goes to a temporary file beside
 // the target, which replaces the target only when everything was written.
 // Missing parent folders are created.
-FileResult writeFileAtomically(const QString &path, const QByteArray &data);
+KPResult<void> writeFileAtomically(const QString &path, const QByteArray &data);
 
 // The user's folders, without a trailing slash.
 QString homeFolder();
@@ -51,8 +31,8 @@ QString expandPath(const QString &path);
 // A folder only this user can enter: "<temp>/keplan-<uid>", made with mode
 // 0700. An existing entry is accepted only when it is a real folder (not a
 // symbolic link) owned by this user; looser permissions are tightened.
-// nullopt, with the reason in *error, when no such folder can be had.
-std::optional<QString> privateTemporaryFolder(QString *error = nullptr);
+// A failure says why when no such folder can be had.
+KPResult<QString> privateTemporaryFolder();
 
 // Renames a file that could not be read to "<path>.unreadable-<date>" so that
 // nothing overwrites it; falls back to a copy when renaming is refused.

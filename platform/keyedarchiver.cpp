@@ -614,12 +614,12 @@ BinaryPlistWriter::Ref KeyedEncoder::finishArchive(quint64 root)
     return m_out.dictionary(archive);
 }
 
-ArchiveResult<QByteArray> KeyedArchiver::archive(const ArchiveValue &root, Format format)
+KPResult<QByteArray> KeyedArchiver::archive(const ArchiveValue &root, Format format)
 {
     KeyedEncoder encoder;
     const auto rootId = encoder.encode(root, 0);
     if (!rootId)
-        return ArchiveResult<QByteArray>::failure(encoder.error());
+        return KPResult<QByteArray>::failure(encoder.error());
     const BinaryPlistWriter::Ref top = encoder.finishArchive(*rootId);
     QByteArray out = encoder.writer().finish(top);
     if (format == Format::Xml) {
@@ -638,7 +638,7 @@ ArchiveResult<QByteArray> KeyedArchiver::archive(const ArchiveValue &root, Forma
         plist_free(plist);
     }
     if (out.isEmpty())
-        return ArchiveResult<QByteArray>::failure(
+        return KPResult<QByteArray>::failure(
             QStringLiteral("keyed archive: the property list could not be written"));
     return out;
 }

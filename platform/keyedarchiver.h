@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/archiveobject.h"
-#include "platform/archiveresult.h"
+#include "platform/kpresult.h"
 
 #include <QByteArray>
 
@@ -28,6 +28,5 @@ public:
         Xml
     };
 
-    static ArchiveResult<QByteArray> archive(const ArchiveValue &root,
-                                             Format format = Format::Binary);
+    static KPResult<QByteArray> archive(const ArchiveValue &root, Format format = Format::Binary);
 };

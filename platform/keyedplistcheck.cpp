@@ -213,9 +213,10 @@ bool checkXml(QByteArrayView data, int maxDepth, QString *error)
 
 } // namespace
 
-bool keyedPlistStructureOk(QByteArrayView data, int maxDepth, QString *error)
+KPResult<void> keyedPlistStructureOk(QByteArrayView data, int maxDepth)
 {
-    if (data.startsWith("bplist0"))
-        return checkBinary(data, maxDepth, error);
-    return checkXml(data, maxDepth, error);
+    QString error;
+    const bool ok = data.startsWith("bplist0") ? checkBinary(data, maxDepth, &error)
+                                               : checkXml(data, maxDepth, &error);
+    return ok ? KPResult<void>::success() : KPFailure{error};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/kpresult.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -11,4 +13,5 @@
 // scans the XML tags without recursion, and refuses nesting deeper than
 // `maxDepth` containers, cycles and inconsistent tables. Keyed archives
 // nest only a few levels: the object graph goes through references.
-bool keyedPlistStructureOk(QByteArrayView data, int maxDepth, QString *error);
+// A failure says what is wrong.
+KPResult<void> keyedPlistStructureOk(QByteArrayView data, int maxDepth);

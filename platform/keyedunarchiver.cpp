@@ -300,9 +300,8 @@ bool KeyedDecoder::open(const QByteArray &data)
         // XML archives are rare and small: libplist parses them (after a
         // check that keeps its recursion shallow) and the binary form of
         // its tree is read like any other.
-        QString problem;
-        if (!keyedPlistStructureOk(data, kMaxPlistDepth, &problem))
-            return refuse(problem);
+        if (const KPResult<void> checked = keyedPlistStructureOk(data, kMaxPlistDepth); !checked)
+            return refuse(checked.error());
         plist_t plist = nullptr;
         plist_from_memory(data.constData(), uint32_t(data.size()), &plist);
         if (!plist)
@@ -752,20 +751,20 @@ std::optional<ArchiveValue> KeyedDecoder::decodeObject(quint64 index, const Obje
     return value ? *value : ArchiveValue(object);
 }
 
-ArchiveResult<ArchiveValue> KeyedUnarchiver::unarchiveRootFields(const QByteArray &data,
-                                                                 const QStringList &rootFields)
+KPResult<ArchiveValue> KeyedUnarchiver::unarchiveRootFields(const QByteArray &data,
+                                                            const QStringList &rootFields)
 {
     KeyedDecoder decoder;
     decoder.setRootFields(rootFields);
     if (!decoder.open(data))
-        return ArchiveResult<ArchiveValue>::failure(decoder.error());
+        return KPResult<ArchiveValue>::failure(decoder.error());
     auto root = decoder.root();
     if (!root)
-        return ArchiveResult<ArchiveValue>::failure(decoder.error());
+        return KPResult<ArchiveValue>::failure(decoder.error());
     return *root;
 }
 
-ArchiveResult<ArchiveValue> KeyedUnarchiver::unarchive(const QByteArray &data)
+KPResult<ArchiveValue> KeyedUnarchiver::unarchive(const QByteArray &data)
 {
     return unarchiveRootFields(data, {});
 }

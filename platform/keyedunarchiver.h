@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/archiveobject.h"
-#include "platform/archiveresult.h"
+#include "platform/kpresult.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -26,9 +26,9 @@
 class KeyedUnarchiver
 {
 public:
-    static ArchiveResult<ArchiveValue> unarchive(const QByteArray &data);
+    static KPResult<ArchiveValue> unarchive(const QByteArray &data);
     // With rootFields, only those fields of the root object are read: what
     // the others refer to is never decoded, so damage there does not matter.
-    static ArchiveResult<ArchiveValue> unarchiveRootFields(const QByteArray &data,
-                                                           const QStringList &rootFields);
+    static KPResult<ArchiveValue> unarchiveRootFields(const QByteArray &data,
+                                                      const QStringList &rootFields);
 };

@@ -595,17 +595,17 @@ bool TypedStreamEncoder::writeValueObject(const ArchiveValue &value, int depth)
     return m_error.isEmpty();
 }
 
-ArchiveResult<QByteArray> TypedStreamArchiver::archive(const ArchiveValue &root)
+KPResult<QByteArray> TypedStreamArchiver::archive(const ArchiveValue &root)
 {
     return archiveGroups({ArchiveGroup{"@", {root}}});
 }
 
-ArchiveResult<QByteArray> TypedStreamArchiver::archiveGroups(const QList<ArchiveGroup> &groups)
+KPResult<QByteArray> TypedStreamArchiver::archiveGroups(const QList<ArchiveGroup> &groups)
 {
     TypedStreamEncoder encoder;
     for (const ArchiveGroup &group : groups) {
         if (!encoder.writeGroup(group.types, group.values, 0))
-            return ArchiveResult<QByteArray>::failure(encoder.error());
+            return KPResult<QByteArray>::failure(encoder.error());
     }
     return encoder.result();
 }

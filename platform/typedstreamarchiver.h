@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/archiveobject.h"
-#include "platform/archiveresult.h"
+#include "platform/kpresult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,7 +19,7 @@ class TypedStreamArchiver
 {
 public:
     // The root as NSArchiver writes it: one "@" group.
-    static ArchiveResult<QByteArray> archive(const ArchiveValue &root);
+    static KPResult<QByteArray> archive(const ArchiveValue &root);
     // Several top-level groups.
-    static ArchiveResult<QByteArray> archiveGroups(const QList<ArchiveGroup> &groups);
+    static KPResult<QByteArray> archiveGroups(const QList<ArchiveGroup> &groups);
 };

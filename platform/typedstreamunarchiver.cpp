@@ -935,16 +935,16 @@ bool TypedStreamDecoder::readHeader()
 
 namespace {
 
-ArchiveResult<QList<ArchiveGroup>> decodeAll(const QByteArray &data, bool firstOnly)
+KPResult<QList<ArchiveGroup>> decodeAll(const QByteArray &data, bool firstOnly)
 {
     TypedStreamDecoder decoder(data);
     if (!decoder.readHeader())
-        return ArchiveResult<QList<ArchiveGroup>>::failure(decoder.error());
+        return KPResult<QList<ArchiveGroup>>::failure(decoder.error());
     QList<ArchiveGroup> groups;
     while (!decoder.atEnd()) {
         ArchiveGroup group;
         if (!decoder.readGroup(group, 0))
-            return ArchiveResult<QList<ArchiveGroup>>::failure(decoder.error());
+            return KPResult<QList<ArchiveGroup>>::failure(decoder.error());
         groups.append(std::move(group));
         if (firstOnly)
             break;
@@ -954,17 +954,17 @@ ArchiveResult<QList<ArchiveGroup>> decodeAll(const QByteArray &data, bool firstO
 
 } // namespace
 
-ArchiveResult<ArchiveValue> TypedStreamUnarchiver::unarchive(const QByteArray &data)
+KPResult<ArchiveValue> TypedStreamUnarchiver::unarchive(const QByteArray &data)
 {
     auto groups = decodeAll(data, true);
     if (!groups)
-        return ArchiveResult<ArchiveValue>::failure(groups.error());
+        return KPResult<ArchiveValue>::failure(groups.error());
     if (groups->isEmpty() || groups->first().types != "@")
-        return ArchiveResult<ArchiveValue>::failure(QStringLiteral("typedstream: no root object"));
+        return KPResult<ArchiveValue>::failure(QStringLiteral("typedstream: no root object"));
     return groups->first().values.first();
 }
 
-ArchiveResult<QList<ArchiveGroup>> TypedStreamUnarchiver::unarchiveGroups(const QByteArray &data)
+KPResult<QList<ArchiveGroup>> TypedStreamUnarchiver::unarchiveGroups(const QByteArray &data)
 {
     return decodeAll(data, false);
 }

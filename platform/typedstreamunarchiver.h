@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/archiveobject.h"
-#include "platform/archiveresult.h"
+#include "platform/kpresult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,9 +24,9 @@ class TypedStreamUnarchiver
 public:
     // The root object: the first value of the first group, which must be an
     // object ("@"), as NSArchiver writes it.
-    static ArchiveResult<ArchiveValue> unarchive(const QByteArray &data);
+    static KPResult<ArchiveValue> unarchive(const QByteArray &data);
     // Every top-level group, for files that hold more than one (colour lists).
-    static ArchiveResult<QList<ArchiveGroup>> unarchiveGroups(const QByteArray &data);
+    static KPResult<QList<ArchiveGroup>> unarchiveGroups(const QByteArray &data);
     // The data starts with a typedstream header.
     static bool looksLikeTypedStream(const QByteArray &data);
 };

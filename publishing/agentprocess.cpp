@@ -1,5 +1,7 @@
 #include "publishing/agentprocess.h"
 
+#include "platform/kpcheck.h"
+
 #include <QCoreApplication>
 
 AgentProcess::AgentProcess(QObject *parent)
@@ -58,6 +60,8 @@ AgentProcess::Command AgentProcess::dotMacCommand(const QStringList &files)
 
 bool AgentProcess::start(const QString &program, const Command &command)
 {
+    // One upload at a time: the caller waits for the running one first.
+    KP_CHECK(m_process.state() == QProcess::NotRunning, return false);
     m_reader = AgentOutputReader();
     m_process.start(program, command.arguments);
     if (!m_process.waitForStarted())

@@ -15,6 +15,7 @@
 // bench_gantt [--dump DIR] writes pictures of the chart with its ruler.
 
 #include "ganttfixture.h"
+#include "projectbuilder.h"
 #include "referencelayout.h"
 
 #include "gantt/kpganttview.h"
@@ -33,7 +34,6 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -78,78 +78,30 @@ struct Generated
     int bars = 0;
 };
 
+// Tasks over one year, one in ten on a second resource, one in twenty a
+// milestone; links as plans have them: to a task that begins within three
+// weeks of the end of the first, most often in the same team.
 Generated generate(GanttFixture &f, int taskCount, int resourceCount, int groupCount, quint32 seed)
 {
-    QRandomGenerator random(seed);
-    KPRessourceList resources;
-    for (int g = 0; g < groupCount; ++g) {
-        const auto group = f.addGroup(QStringLiteral("Team %1").arg(g + 1));
-        for (int i = 0; i < resourceCount / groupCount; ++i)
-            resources.append(
-                f.addResource(QStringLiteral("Person %1").arg(resources.size() + 1), group));
-    }
-    KPTaskList tasks;
-    tasks.reserve(taskCount);
-    const CalendarDate start = GanttFixture::day(2007, 1, 1);
-    for (int i = 0; i < taskCount; ++i) {
-        const CalendarDate first = start.addDays(random.bounded(0, 350));
-        KPRessourceList on{resources[random.bounded(int(resources.size()))]};
-        if (random.bounded(10) == 0)
-            on.append(resources[random.bounded(int(resources.size()))]);
-        const bool milestone = random.bounded(20) == 0;
-        auto task = KPTask::create(QStringLiteral("Task %1").arg(i + 1));
-        task->setType(milestone ? KPTask::MilestoneType : KPTask::TaskType);
-        task->storeBeginDate(first);
-        const int days = milestone ? 0 : random.bounded(0, 12);
-        task->setDuration(days);
-        task->storeEndDate(milestone ? first.addDays(-1).withTime(23, 59, 0)
-                                     : first.addDays(days).withTime(23, 59, 0));
-        task->setCompletion(random.bounded(3) == 0 ? random.bounded(0, 101) : 0);
-        for (const auto &record : on)
-            task->addRessource(record, 0);
-        tasks.append(task);
-    }
-    f.project->setProjectTasks(tasks);
-    // Links as plans have them: to a task that begins within three weeks of
-    // the end of the first, most often in the same team.
-    QList<int> byBegin(taskCount);
-    std::iota(byBegin.begin(), byBegin.end(), 0);
-    std::sort(byBegin.begin(), byBegin.end(),
-              [&](int a, int b) { return tasks[a]->taskBeginDate() < tasks[b]->taskBeginDate(); });
-    QList<CalendarDate> begins;
-    for (int i : byBegin)
-        begins.append(tasks[i]->taskBeginDate());
-    auto teamOf = [&](const KPTaskPtr &task) {
-        return resources.indexOf(task->taskRessources().first()) / (resourceCount / groupCount);
-    };
-    KPDependencyList links;
-    const QVariantList linkStyles = f.prefs->arrayForKey(QStringLiteral("links Styles"));
-    while (links.size() < taskCount * 3 / 10) {
-        const KPTaskPtr &a = tasks[random.bounded(taskCount)];
-        const CalendarDate from = a->taskEndDate().addDays(1).withTime(0, 0, 0);
-        const auto lo = std::lower_bound(begins.begin(), begins.end(), from) - begins.begin();
-        const auto hi =
-            std::upper_bound(begins.begin(), begins.end(), from.addDays(21)) - begins.begin();
-        if (hi <= lo)
-            continue;
-        KPTaskPtr b;
-        for (int attempt = 0; attempt < 8 && !b; ++attempt) {
-            const KPTaskPtr &candidate =
-                tasks[byBegin[int(random.bounded(qint64(lo), qint64(hi)))]];
-            if (attempt == 7 || teamOf(candidate) == teamOf(a) || random.bounded(10) < 2)
-                b = candidate;
-        }
-        auto link =
-            KPDependency::create(a, b, a->taskRessources().first(), b->taskRessources().first());
-        if (!linkStyles.isEmpty() && random.bounded(2))
-            link->setStyleFast(
-                linkStyles[random.bounded(int(linkStyles.size()))].toMap().value("id").toInt());
-        links.append(link);
-    }
-    f.project->setProjectDependencies(links);
+    PlanShape shape;
+    shape.tasks = taskCount;
+    shape.links = taskCount * 3 / 10;
+    shape.groups = groupCount;
+    shape.resourcesPerGroup = resourceCount / groupCount;
+    shape.beginSpreadDays = 350;
+    shape.longestDuration = 11;
+    shape.endSlackDays = 0;
+    shape.seed = seed;
+    shape.zone = GanttFixture::zone();
+    shape.secondResourceEvery = 10;
+    shape.milestoneOneIn = 20;
+    shape.linkReachDays = 21;
+    for (const QVariant &style : f.prefs->arrayForKey(QStringLiteral("links Styles")))
+        shape.linkStyles.append(style.toMap().value(QStringLiteral("id")).toInt());
+    f.project = ProjectBuilder::build(shape);
     Generated g;
     g.rows = f.rows();
-    for (const KPTaskPtr &task : tasks)
+    for (const KPTaskPtr &task : f.project->projectTasks())
         g.bars += int(task->taskRessources().size());
     return g;
 }

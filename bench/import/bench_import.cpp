@@ -276,7 +276,7 @@ int main(int argc, char **argv)
         });
         int imported = 0;
         const Measure full = measure(runs, [&] {
-            ImportResult<KPImportedProject> result = importer.importFile(path);
+            KPResult<KPImportedProject> result = importer.importFile(path);
             if (!result.ok())
                 std::exit(3);
             imported = result.value().tasksImported;
@@ -286,7 +286,7 @@ int main(int argc, char **argv)
             if (!XMLTree::parseXMLFile(path).ok())
                 std::exit(4);
         });
-        const ImportResult<MspdiDocument> document = XMLTree::parseXMLFile(path);
+        const KPResult<MspdiDocument> document = XMLTree::parseXMLFile(path);
         const Measure map = measure(runs, [&] { importer.importDocument(document.value()); });
 
         std::printf("%8d %9.1f | %9.1f %9.1f | %9.1f %9.1f %7.2f | %9.1f %9.1f | %7.1f MB %7.1f MB"

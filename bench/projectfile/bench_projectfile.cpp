@@ -118,7 +118,7 @@ int main(int argc, char **argv)
     });
     const double peakRead = peakMegabytes();
     const double unarchiveMs = medianMs(runs, [&] { (void)KeyedUnarchiver::unarchive(bytes); });
-    const ArchiveResult<ArchiveValue> root = KeyedUnarchiver::unarchive(bytes);
+    const KPResult<ArchiveValue> root = KeyedUnarchiver::unarchive(bytes);
     const double modelMs =
         medianMs(runs, [&] { (void)KPProjectArchiving::decodeKeyed(*root, {}); });
     if (!read) {

@@ -14,11 +14,11 @@
 
 #include "model/kpproject.h"
 #include "platform/processmemory.h"
+#include "projectbuilder.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -43,68 +43,17 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
-std::unique_ptr<KPProject> generate(const KPProjectServices &services, int tasks, int links,
-                                    int ressources)
+// 10,000 tasks, 15,000 links, 300 resources in ten teams.
+std::unique_ptr<KPProject> generate(const KPProjectServices &services)
 {
-    QRandomGenerator rng(10000);
-    auto project = std::make_unique<KPProject>(QStringLiteral("Big plan"), services);
-    // One snapshot for the whole construction, as an importer does.
-    project->suspendSnapshots();
-    const CalendarDate begin = CalendarDate::fromParts(2007, 1, 1, 0, 0, 0);
-    project->setBeginDate(begin);
-    project->setEndDate(begin.addDays(3650));
-
-    KPRessourceList people;
-    KPRessourceList &root = project->ressources().rootChilds();
-    for (int g = 0; g < ressources / 30; ++g) {
-        KPRessourceRecordPtr group =
-            KPRessourceRecord::createGroup(QStringLiteral("Team %1").arg(g));
-        KPRessourceList members;
-        for (int i = 0; i < 30; ++i) {
-            KPRessourceRecordPtr r =
-                KPRessourceRecord::createResource(QStringLiteral("Person %1-%2").arg(g).arg(i));
-            r->setValue(QStringLiteral("Cost"), 100 + i);
-            r->setValue(QStringLiteral("iconFile"), 8);
-            members.append(r);
-            people.append(r);
-        }
-        group->setChilds(members);
-        root.append(group);
-    }
-
-    KPTaskList all;
-    for (int i = 0; i < tasks; ++i) {
-        KPTaskPtr t = KPTask::create(QStringLiteral("Task number %1").arg(i));
-        const CalendarDate b = begin.addDays(rng.bounded(3600));
-        t->setBeginDate(b, false);
-        t->setDuration(rng.bounded(20));
-        t->setEndDate(b.addDays(t->duration() + 2));
-        t->setColor(KPColor{1.0, 1.0, 0.0, 1.0});
-        t->setNotes(QStringLiteral("Notes of task %1").arg(i));
-        t->addRessource(people.at(rng.bounded(people.size())), 1);
-        if (i % 3 == 0)
-            t->addRessource(people.at(rng.bounded(people.size())), 2);
-        t->addRect(KPRect{float(i), float(i % 500) * 20.0f, 80.0f, 18.0f});
-        project->addTaskToProject(t);
-        all.append(t);
-    }
-
-    KPDependencyList deps;
-    QSet<QPair<int, int>> seen;
-    while (deps.size() < links) {
-        const int a = int(rng.bounded(tasks));
-        const int b = int(rng.bounded(tasks));
-        if (a == b || seen.contains({a, b}))
-            continue;
-        seen.insert({a, b});
-        deps.append(KPDependency::create(all.at(a), all.at(b), all.at(a)->taskRessources().first(),
-                                         all.at(b)->taskRessources().first()));
-    }
-    // The whole list at once; adding 15,000 links one by one would also check
-    // each against the others for duplicates.
-    project->setProjectDependencies(deps);
-    project->resumeSnapshots();
-    return project;
+    PlanShape shape;
+    shape.name = QStringLiteral("Big plan");
+    shape.tasks = 10000;
+    shape.links = 15000;
+    shape.groups = 10;
+    shape.resourcesPerGroup = 30;
+    shape.seed = 10000;
+    return ProjectBuilder::build(shape, services);
 }
 
 // One change as the user makes them; each writes one snapshot.
@@ -147,7 +96,7 @@ int main(int argc, char **argv)
     qint64 own = 0;
     {
         const qint64 before = HeapUsage::inUse();
-        auto project = generate(KPProjectServices(), 10000, 15000, 300);
+        auto project = generate(KPProjectServices());
         own = HeapUsage::inUse() - before;
     }
     if (HeapUsage::available())
@@ -159,7 +108,7 @@ int main(int argc, char **argv)
 
         const qint64 base = HeapUsage::inUse();
         const auto t0 = Clock::now();
-        auto project = generate(services, 10000, 15000, 300);
+        auto project = generate(services);
         project->waitForSnapshots();
         const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 
@@ -202,7 +151,7 @@ int main(int argc, char **argv)
     {
         KPProjectServices services;
         services.snapshotFolder = dir.path();
-        auto project = generate(services, 10000, 15000, 300);
+        auto project = generate(services);
         const ObjectGraphTimes times = timeObjectGraph(*project, 15);
         std::printf("the archive's object graph alone: built in %.2f ms, freed in %.2f ms "
                     "(medians)\n",

@@ -4,6 +4,7 @@
 
 #include "model/kpproject.h"
 #include "model/kpprojectarchiving.h"
+#include "model/kpressourcewalk.h"
 #include "platform/fileservices.h"
 #include "platform/keyedarchiver.h"
 
@@ -18,16 +19,19 @@ void writeDate(QDataStream &out, const CalendarDate &date)
     out << date.toSecsSinceEpoch() << date.timeZone().id();
 }
 
+// Each list as its size, then each record's values followed by its member
+// list, or -1 for a record without members.
 void writeRecords(QDataStream &out, const KPRessourceList &list)
 {
     out << qint32(list.size());
-    for (const KPRessourceRecordPtr &record : list) {
-        out << record->values();
-        if (const KPRessourceList *childs = record->childs())
-            writeRecords(out, *childs);
+    KPRessourceWalk::walk(list, [&](const auto &visit) {
+        out << visit.record->values();
+        if (const KPRessourceList *childs = visit.record->childs())
+            out << qint32(childs->size());
         else
             out << qint32(-1);
-    }
+        return KPRessourceWalk::Step::Continue;
+    });
 }
 
 // Every stored field of the graph, records and tasks by index where they
@@ -123,7 +127,7 @@ public:
     std::function<bool()> prepareSnapshot(const KPProject &project, const QString &path) override
     {
         return [graph = KPProjectArchiving::encode(project), path]() mutable {
-            const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(graph);
+            const KPResult<QByteArray> bytes = KeyedArchiver::archive(graph);
             graph = ArchiveValue();
             QFile file(path);
             return bytes && file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&

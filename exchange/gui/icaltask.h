@@ -18,7 +18,7 @@ using Opener = std::function<bool(const QUrl &)>;
 // is left for the calendar application, which may read it after we return.
 // None for `opener`: QDesktopServices; empty `folder`: the private
 // temporary folder.
-FileResult exportTaskToIcal(const KPTask &task, const KPIcalOptions &options = {},
-                            const Opener &opener = {}, const QString &folder = {});
+KPResult<void> exportTaskToIcal(const KPTask &task, const KPIcalOptions &options = {},
+                                const Opener &opener = {}, const QString &folder = {});
 
 } // namespace KPIcalTask

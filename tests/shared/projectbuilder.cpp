@@ -3,7 +3,58 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
+#include <numeric>
+
 namespace ProjectBuilder {
+
+namespace {
+
+// Links to a task that begins within `reach` days after the end of the
+// first, four times in five on the first one's group.
+KPDependencyList nearLinks(const KPTaskList &tasks, int links, int reach,
+                           const KPRessourceList &all, int perGroup, QRandomGenerator &rng)
+{
+    QList<int> byBegin(tasks.size());
+    std::iota(byBegin.begin(), byBegin.end(), 0);
+    std::sort(byBegin.begin(), byBegin.end(),
+              [&](int a, int b) { return tasks[a]->taskBeginDate() < tasks[b]->taskBeginDate(); });
+    QList<CalendarDate> begins;
+    begins.reserve(byBegin.size());
+    for (int i : byBegin)
+        begins.append(tasks[i]->taskBeginDate());
+    const auto groupOf = [&](const KPTaskPtr &task) {
+        return all.indexOf(task->taskRessources().value(0)) / std::max(1, perGroup);
+    };
+    KPDependencyList dependencies;
+    QSet<QPair<int, int>> seen;
+    // A plan without such pairs ends the search instead of looping on.
+    for (qint64 tries = qint64(links) * 20; dependencies.size() < links && tries > 0; --tries) {
+        const int a = int(rng.bounded(int(tasks.size())));
+        const CalendarDate from = tasks[a]->taskEndDate().addDays(1).withTime(0, 0, 0);
+        const qint64 lo = std::lower_bound(begins.begin(), begins.end(), from) - begins.begin();
+        const qint64 hi =
+            std::upper_bound(begins.begin(), begins.end(), from.addDays(reach)) - begins.begin();
+        if (hi <= lo)
+            continue;
+        int b = -1;
+        for (int attempt = 0; attempt < 8 && b < 0; ++attempt) {
+            const int candidate = byBegin[int(rng.bounded(lo, hi))];
+            if (attempt == 7 || groupOf(tasks[candidate]) == groupOf(tasks[a]) ||
+                rng.bounded(10) < 2)
+                b = candidate;
+        }
+        if (a == b || seen.contains({a, b}))
+            continue;
+        seen.insert({a, b});
+        dependencies.append(KPDependency::create(tasks[a], tasks[b],
+                                                 tasks[a]->taskRessources().value(0),
+                                                 tasks[b]->taskRessources().value(0)));
+    }
+    return dependencies;
+}
+
+} // namespace
 
 std::unique_ptr<KPProject> build(const PlanShape &shape, const KPProjectServices &services)
 {
@@ -48,13 +99,18 @@ std::unique_ptr<KPProject> build(const PlanShape &shape, const KPProjectServices
         const CalendarDate b = begin.addDays(rng.bounded(shape.beginSpreadDays));
         t->storeBeginDate(b);
         t->setDuration(rng.bounded(shape.longestDuration + 1));
-        t->storeEndDate(b.addDays(t->duration() + 2).withTime(23, 59, 0));
+        t->storeEndDate(b.addDays(t->duration() + shape.endSlackDays).withTime(23, 59, 0));
+        if (shape.milestoneOneIn > 0 && rng.bounded(shape.milestoneOneIn) == 0) {
+            t->setType(KPTask::MilestoneType);
+            t->setDuration(0);
+            t->storeEndDate(b.addDays(-1).withTime(23, 59, 0));
+        }
         t->setColor(KPColor{1.0, 1.0, 0.0, 1.0});
         t->setNotes(QStringLiteral("Notes of task %1").arg(i));
         t->setCompletion(int(rng.bounded(101)));
         if (!all.isEmpty()) {
             t->addRessource(all.at(rng.bounded(all.size())), 1);
-            if (i % 3 == 0) {
+            if (shape.secondResourceEvery > 0 && i % shape.secondResourceEvery == 0) {
                 const KPRessourceRecordPtr second = all.at(rng.bounded(all.size()));
                 if (!t->isRessourceUsedHere(second))
                     t->addRessource(second, 2);
@@ -70,7 +126,10 @@ std::unique_ptr<KPProject> build(const PlanShape &shape, const KPProjectServices
     const int links = int(std::min<qint64>(shape.links, pairs));
     KPDependencyList dependencies;
     QSet<QPair<int, int>> seen;
-    while (dependencies.size() < links) {
+    if (shape.linkReachDays > 0)
+        dependencies =
+            nearLinks(tasks, links, shape.linkReachDays, all, shape.resourcesPerGroup, rng);
+    while (shape.linkReachDays <= 0 && dependencies.size() < links) {
         const int a = int(rng.bounded(shape.tasks));
         const int b = int(rng.bounded(shape.tasks));
         if (a == b || seen.contains({a, b}))
@@ -79,6 +138,12 @@ std::unique_ptr<KPProject> build(const PlanShape &shape, const KPProjectServices
         dependencies.append(KPDependency::create(tasks.at(a), tasks.at(b),
                                                  tasks.at(a)->taskRessources().value(0),
                                                  tasks.at(b)->taskRessources().value(0)));
+    }
+    if (!shape.linkStyles.isEmpty()) {
+        for (const KPDependencyPtr &link : std::as_const(dependencies)) {
+            if (rng.bounded(2))
+                link->setStyleFast(shape.linkStyles[rng.bounded(int(shape.linkStyles.size()))]);
+        }
     }
     // The whole list at once: adding links one by one checks each against
     // the others for duplicates.

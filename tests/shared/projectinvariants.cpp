@@ -153,7 +153,7 @@ QString brokenPromise(const KPProject &project, const Checks &checks)
 
 QString roundTripFault(const KPProject &project)
 {
-    const ArchiveResult<QByteArray> saved = KPProjectFile::encode(project);
+    const KPResult<QByteArray> saved = KPProjectFile::encode(project);
     if (!saved.ok())
         return u"saving failed: " + saved.error();
     const KPProjectFile::ReadResult read = KPProjectFile::decode(*saved);
@@ -168,13 +168,13 @@ QString roundTripFault(const KPProject &project)
         }
     }
     // What was read back saves to a file that reads back to the same bytes.
-    const ArchiveResult<QByteArray> again = KPProjectFile::encode(*read.project);
+    const KPResult<QByteArray> again = KPProjectFile::encode(*read.project);
     if (!again.ok())
         return u"saving what was read back failed: " + again.error();
     const KPProjectFile::ReadResult reread = KPProjectFile::decode(*again);
     if (!reread.ok())
         return u"saved a second time, it does not read back: " + reread.error;
-    const ArchiveResult<QByteArray> third = KPProjectFile::encode(*reread.project);
+    const KPResult<QByteArray> third = KPProjectFile::encode(*reread.project);
     if (!third.ok() || *third != *again)
         return QStringLiteral("saved a second time and read back, the file differs");
     return {};

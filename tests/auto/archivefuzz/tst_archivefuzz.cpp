@@ -25,8 +25,8 @@
 
 namespace {
 
-using Reader = std::function<ArchiveResult<ArchiveValue>(const QByteArray &)>;
-using Writer = std::function<ArchiveResult<QByteArray>(const ArchiveValue &)>;
+using Reader = std::function<KPResult<ArchiveValue>(const QByteArray &)>;
+using Writer = std::function<KPResult<QByteArray>(const ArchiveValue &)>;
 using ProjectDecoder = std::function<KPProjectArchiving::DecodeResult(const ArchiveValue &)>;
 
 // The archived graph of a small generated plan, as the project file holds it.
@@ -208,10 +208,10 @@ void tst_ArchiveFuzz::typedStreamCorpus()
         (data.size() > 8192 ? large : small) << data;
     }
     QVERIFY(!small.isEmpty() && !large.isEmpty());
-    const Reader allGroups = [](const QByteArray &data) -> ArchiveResult<ArchiveValue> {
+    const Reader allGroups = [](const QByteArray &data) -> KPResult<ArchiveValue> {
         auto groups = TypedStreamUnarchiver::unarchiveGroups(data);
         if (!groups)
-            return ArchiveResult<ArchiveValue>::failure(groups.error());
+            return KPResult<ArchiveValue>::failure(groups.error());
         // Hold the groups as one custom object so the writer can take them back.
         auto holder = ArchiveObject::makeCustom(QStringLiteral("Groups"));
         holder->groups() = *groups;

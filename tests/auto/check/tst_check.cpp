@@ -1,4 +1,5 @@
 #include "platform/kpcheck.h"
+#include "platform/kpresult.h"
 #include "scheduling/kpcalendar.h"
 
 #include <QList>
@@ -80,6 +81,42 @@ private Q_SLOTS:
         QCOMPARE(kept, 3);
         QCOMPARE(seen, 2);
         QCOMPARE(s_logged.size(), 3);
+    }
+
+    // Reading the value of a failed result is logged with the caller's place
+    // and gives the default; a success reads silently.
+    void resultValueOfAFailureIsLoggedAndDefault()
+    {
+        const KPResult<QByteArray> failed = KPFailure{QStringLiteral("no bytes")};
+        const KPResult<QByteArray> good = QByteArray("abc");
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        const int line = __LINE__ + 1;
+        const QByteArray bytes = failed.value();
+        const QByteArray goodBytes = good.value();
+        qInstallMessageHandler(previous);
+
+        QVERIFY(!failed.ok());
+        QCOMPARE(failed.error(), QStringLiteral("no bytes"));
+        QVERIFY(bytes.isEmpty());
+        QCOMPARE(goodBytes, QByteArray("abc"));
+        QVERIFY(good.error().isEmpty());
+        QCOMPARE(s_logged.size(), 1);
+        QCOMPARE(s_logged.first().category, QStringLiteral("keplan.platform"));
+        const QString message = s_logged.first().message;
+        QVERIFY2(message.contains(QStringLiteral("no bytes")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("tst_check.cpp:%1").arg(line)),
+                 qPrintable(message));
+    }
+
+    // Success and failure are told apart by how the result was made, never
+    // by whether a text is empty.
+    void resultEmptyTextsKeepTheirMeaning()
+    {
+        const KPResult<QString> emptyValue = QString();
+        QVERIFY(emptyValue.ok());
+        QVERIFY(!KPResult<QString>(KPFailure{}).ok());
+        QVERIFY(!KPResult<void>::failure(QString()).ok());
+        QVERIFY(KPResult<void>::success().ok());
     }
 
     // A library's own check goes to the category of its folder, whatever

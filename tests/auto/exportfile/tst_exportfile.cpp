@@ -50,8 +50,8 @@ void tst_ExportFile::formatByExtension()
     const QString path = m_dir.filePath(name);
     KPExportOptions options;
     options.ownXml = ownXml;
-    const FileResult result = exportProjectFile(*rich.project, path, options);
-    QVERIFY2(result, qPrintable(result.errorString()));
+    const KPResult<void> result = exportProjectFile(*rich.project, path, options);
+    QVERIFY2(result, qPrintable(result.error()));
     QVERIFY2(readFile(path).startsWith(start), readFile(path).left(120).constData());
 }
 
@@ -99,9 +99,9 @@ void tst_ExportFile::failuresAreReported()
     const QString path = m_dir.filePath(name);
     KPExportOptions options;
     options.ressourceName = ressource;
-    const FileResult result = exportProjectFile(*rich.project, path, options);
+    const KPResult<void> result = exportProjectFile(*rich.project, path, options);
     QVERIFY(!result);
-    QVERIFY(!result.errorString().isEmpty());
+    QVERIFY(!result.error().isEmpty());
     QVERIFY(!QFileInfo(path).isFile());
 }
 

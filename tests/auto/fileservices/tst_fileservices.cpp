@@ -62,18 +62,18 @@ private Q_SLOTS:
         // The target is a folder: nothing can replace it.
         const QString folder = m_root.filePath(QStringLiteral("a-folder"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/inside")));
-        const FileResult onFolder = FileServices::writeFileAtomically(folder, "data");
+        const KPResult<void> onFolder = FileServices::writeFileAtomically(folder, "data");
         QVERIFY(!onFolder.ok());
-        QVERIFY(!onFolder.errorString().isEmpty());
+        QVERIFY(!onFolder.error().isEmpty());
         QVERIFY(QFileInfo(folder).isDir());
 
         // The parent is a file: the folder cannot be made.
         const QString file = m_root.filePath(QStringLiteral("plain"));
         QVERIFY(FileServices::writeFileAtomically(file, "keep me").ok());
-        const FileResult below =
+        const KPResult<void> below =
             FileServices::writeFileAtomically(file + QStringLiteral("/child"), "x");
         QVERIFY(!below.ok());
-        QVERIFY(below.errorString().contains(file));
+        QVERIFY(below.error().contains(file));
         QCOMPARE(contents(file), QByteArray("keep me"));
     }
 
@@ -88,7 +88,8 @@ private Q_SLOTS:
         rlimit limited = old;
         limited.rlim_cur = 4096;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const FileResult result = FileServices::writeFileAtomically(path, QByteArray(8000, 'b'));
+        const KPResult<void> result =
+            FileServices::writeFileAtomically(path, QByteArray(8000, 'b'));
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(!result.ok());
@@ -134,18 +135,18 @@ private Q_SLOTS:
     {
         QTemporaryDir tmp;
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-        QString error;
-        const auto folder = FileServices::privateTemporaryFolder(&error);
-        QVERIFY2(folder, qPrintable(error));
-        QCOMPARE(*folder, tmp.path() + QStringLiteral("/keplan-") + QString::number(::getuid()));
-        QCOMPARE(mode(*folder), 0700);
+        const KPResult<QString> made = FileServices::privateTemporaryFolder();
+        QVERIFY2(made, qPrintable(made.error()));
+        const QString folder = made.value();
+        QCOMPARE(folder, tmp.path() + QStringLiteral("/keplan-") + QString::number(::getuid()));
+        QCOMPARE(mode(folder), 0700);
         // A second call finds it and accepts it.
-        QCOMPARE(FileServices::privateTemporaryFolder(), folder);
+        QCOMPARE(FileServices::privateTemporaryFolder().value(), folder);
 
         // Loose permissions are tightened.
-        QVERIFY(::chmod(QFile::encodeName(*folder).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
         QVERIFY(FileServices::privateTemporaryFolder());
-        QCOMPARE(mode(*folder), 0700);
+        QCOMPARE(mode(folder), 0700);
         qunsetenv("TMPDIR");
     }
 
@@ -175,9 +176,9 @@ private Q_SLOTS:
             if (::chown(QFile::encodeName(name).constData(), other, gid_t(-1)) != 0)
                 KP_SKIP_WITHOUT_TOOL("Cannot give a folder to another user here (needs root)");
         }
-        QString error;
-        QVERIFY(!FileServices::privateTemporaryFolder(&error));
-        QVERIFY(error.contains(name));
+        const KPResult<QString> refused = FileServices::privateTemporaryFolder();
+        QVERIFY(!refused);
+        QVERIFY(refused.error().contains(name));
         // Nothing was made in the folder the link points at.
         QVERIFY(QDir(elsewhere).isEmpty());
         qunsetenv("TMPDIR");

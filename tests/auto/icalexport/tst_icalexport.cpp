@@ -359,9 +359,9 @@ void tst_IcalExport::taskFileForTheDesktopCalendar()
 {
     const Rich rich = richProject();
     QString path;
-    const FileResult result =
+    const KPResult<void> result =
         KPIcalExport::writeTaskFile(*rich.design, &path, m_dir.path(), fixedOptions());
-    QVERIFY2(result, qPrintable(result.errorString()));
+    QVERIFY2(result, qPrintable(result.error()));
     QCOMPARE(path, m_dir.filePath(QStringLiteral("task-tok.ics")));
     const QByteArray ics = readFile(path);
     QCOMPARE(ics.count("BEGIN:VEVENT"), 1);
@@ -380,17 +380,17 @@ void tst_IcalExport::failureIsReported()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     const QString path = blocker + QStringLiteral("/out.ics");
-    const FileResult result = KPIcalExport::writeFile(*rich.project, nullptr, path);
+    const KPResult<void> result = KPIcalExport::writeFile(*rich.project, nullptr, path);
     QVERIFY(!result);
-    QVERIFY(!result.errorString().isEmpty());
+    QVERIFY(!result.error().isEmpty());
     QVERIFY(!QFile::exists(path));
 
     KPExportOptions options;
     options.ressourceName = QStringLiteral("Nobody here");
-    const FileResult missing =
+    const KPResult<void> missing =
         exportProjectFile(*rich.project, m_dir.filePath(QStringLiteral("x.ics")), options);
     QVERIFY(!missing);
-    QVERIFY(missing.errorString().contains(u"Nobody here"));
+    QVERIFY(missing.error().contains(u"Nobody here"));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.ics"))));
 }
 

@@ -24,11 +24,12 @@ void tst_IcalTask::opensTheWrittenCalendar()
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
     const Rich rich = richProject();
     QList<QUrl> opened;
-    const FileResult result = KPIcalTask::exportTaskToIcal(*rich.build, {}, [&](const QUrl &url) {
-        opened.append(url);
-        return true;
-    });
-    QVERIFY2(result, qPrintable(result.errorString()));
+    const KPResult<void> result =
+        KPIcalTask::exportTaskToIcal(*rich.build, {}, [&](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+    QVERIFY2(result, qPrintable(result.error()));
     QCOMPARE(opened.size(), 1);
     QVERIFY(opened.first().isLocalFile());
     const QString path = opened.first().toLocalFile();
@@ -56,13 +57,13 @@ void tst_IcalTask::failuresAreReturned()
 {
     const Rich rich = richProject();
     QTemporaryDir dir;
-    const FileResult refused = KPIcalTask::exportTaskToIcal(
+    const KPResult<void> refused = KPIcalTask::exportTaskToIcal(
         *rich.design, {}, [](const QUrl &) { return false; }, dir.path());
     QVERIFY(!refused);
-    QVERIFY(refused.errorString().contains(u".ics"));
+    QVERIFY(refused.error().contains(u".ics"));
 
     bool called = false;
-    const FileResult unwritable = KPIcalTask::exportTaskToIcal(
+    const KPResult<void> unwritable = KPIcalTask::exportTaskToIcal(
         *rich.design, {},
         [&](const QUrl &) {
             called = true;

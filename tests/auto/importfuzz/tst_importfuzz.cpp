@@ -144,13 +144,13 @@ private Q_SLOTS:
                 const QByteArray copy = i % 3 == 0   ? truncated(data, random)
                                         : i % 3 == 1 ? flipped(data, random)
                                                      : withOddValues(data, random);
-                const ImportResult<MspdiDocument> document = XMLTree::parseXMLData(copy);
+                const KPResult<MspdiDocument> document = XMLTree::parseXMLData(copy);
                 if (!document.ok()) {
-                    QVERIFY(!document.error().message.isEmpty());
+                    QVERIFY(!document.error().isEmpty());
                     ++refused;
                     continue;
                 }
-                const ImportResult<KPImportedProject> result =
+                const KPResult<KPImportedProject> result =
                     importer.importDocument(document.value());
                 QVERIFY(result.ok());
                 for (const KPTaskPtr &task : result.value().project->projectTasks()) {
@@ -181,13 +181,13 @@ private Q_SLOTS:
         for (const QByteArray &data : files) {
             for (int i = 0; i < 60; ++i) {
                 const QByteArray copy = i % 2 ? flipped(data, random) : truncated(data, random);
-                const ImportResult<MpxFile> file = MpxReader::readData(copy);
+                const KPResult<MpxFile> file = MpxReader::readData(copy);
                 if (!file.ok()) {
                     ++refused;
                     continue;
                 }
                 ++read;
-                const ImportResult<KPImportedProject> result = importer.importDocument(
+                const KPResult<KPImportedProject> result = importer.importDocument(
                     MpxDocument::fromFile(file.value()), QStringLiteral("f"));
                 QVERIFY(result.ok());
                 for (const KPTaskPtr &task : result.value().project->projectTasks()) {

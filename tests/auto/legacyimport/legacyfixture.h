@@ -171,9 +171,8 @@ struct Archive
         root->insert(QStringLiteral("projects array"),
                      ArchiveValue(ArchiveObject::makeArray(projects)));
         root->insert(QStringLiteral("resources array"), resources);
-        const ArchiveResult<QByteArray> bytes =
-            keyed ? KeyedArchiver::archive(ArchiveValue(root))
-                  : TypedStreamArchiver::archive(ArchiveValue(root));
+        const KPResult<QByteArray> bytes = keyed ? KeyedArchiver::archive(ArchiveValue(root))
+                                                 : TypedStreamArchiver::archive(ArchiveValue(root));
         return bytes ? *bytes : QByteArray();
     }
 };

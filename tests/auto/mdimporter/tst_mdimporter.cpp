@@ -46,7 +46,7 @@ std::unique_ptr<KPProject> crew()
 
 QByteArray keyed(const ArchiveObjectPtr &root)
 {
-    const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(ArchiveValue(root));
+    const KPResult<QByteArray> bytes = KeyedArchiver::archive(ArchiveValue(root));
     return bytes ? *bytes : QByteArray();
 }
 

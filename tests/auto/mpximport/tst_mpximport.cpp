@@ -44,13 +44,13 @@ struct Application
         return context;
     }
 
-    ImportResult<KPImportedProject> import(const QByteArray &mpx,
-                                           const QString &name = QStringLiteral("plan.mpx"))
+    KPResult<KPImportedProject> import(const QByteArray &mpx,
+                                       const QString &name = QStringLiteral("plan.mpx"))
     {
         const QString path = dir.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
-            return ImportError{QStringLiteral("cannot write the fixture")};
+            return KPFailure{QStringLiteral("cannot write the fixture")};
         file.write(mpx);
         file.close();
         return importProjectFile(path, context());
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, separator);
         QFETCH(int, records);
         QFETCH(QStringList, last);
-        const ImportResult<MpxFile> file = MpxReader::readData(bytes);
+        const KPResult<MpxFile> file = MpxReader::readData(bytes);
         QVERIFY(file.ok());
         QCOMPARE(file.value().separator, separator.at(0));
         QCOMPARE(file.value().records.size(), records);
@@ -169,17 +169,17 @@ private Q_SLOTS:
     void refuses()
     {
         QFETCH(QByteArray, bytes);
-        const ImportResult<MpxFile> file = MpxReader::readData(bytes);
+        const KPResult<MpxFile> file = MpxReader::readData(bytes);
         QVERIFY(!file.ok());
-        QVERIFY(!file.error().message.isEmpty());
+        QVERIFY(!file.error().isEmpty());
     }
 
     void unreadableFile()
     {
         const QString path = QDir::temp().filePath(QStringLiteral("kp-no-such-file.mpx"));
-        const ImportResult<MpxFile> file = MpxReader::readFile(path);
+        const KPResult<MpxFile> file = MpxReader::readFile(path);
         QVERIFY(!file.ok());
-        QVERIFY(file.error().message.contains(path));
+        QVERIFY(file.error().contains(path));
     }
 
     // The layout records place the values; short lines and missing records
@@ -197,7 +197,7 @@ private Q_SLOTS:
                                  "61,90,1,50,51,44,98\r\n"
                                  "70,1,\"Design, phase 1\",Tue 07/01/03,Thu 09/01/03,55%,10\r\n"
                                  "70,2,Build\r\n";
-        const ImportResult<MpxFile> file = MpxReader::readData(bytes);
+        const KPResult<MpxFile> file = MpxReader::readData(bytes);
         QVERIFY(file.ok());
         const MpxDocument document = MpxDocument::fromFile(file.value());
         QVERIFY(document.hasCalendar);
@@ -276,8 +276,8 @@ private Q_SLOTS:
     void corpusReads()
     {
         QFETCH(QString, path);
-        const ImportResult<MpxFile> file = MpxReader::readFile(path);
-        QVERIFY2(file.ok(), qPrintable(file.ok() ? QString() : file.error().message));
+        const KPResult<MpxFile> file = MpxReader::readFile(path);
+        QVERIFY2(file.ok(), qPrintable(file.error()));
         const QJsonObject expected = m_corpus.countsFor(path);
         if (m_corpus.pythonMissing())
             KP_SKIP_WITHOUT_TOOL(m_corpus.failure());
@@ -331,9 +331,9 @@ private Q_SLOTS:
         QFETCH(int, duration);
         QFETCH(QString, end);
         Application app;
-        ImportResult<KPImportedProject> result =
+        KPResult<KPImportedProject> result =
             app.import(mpx("12,1\r\n", "70,1,Task," + start + "," + finish + ",0%\r\n", calendar));
-        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
+        QVERIFY2(result.ok(), qPrintable(result.error()));
         const KPTaskList &tasks = result.value().project->projectTasks();
         QCOMPARE(tasks.size(), 1);
         QCOMPARE(tasks.first()->duration(), duration);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, start);
         QFETCH(QString, begin);
         Application app;
-        ImportResult<KPImportedProject> result =
+        KPResult<KPImportedProject> result =
             app.import(mpx(order, "70,1,Task," + start + "," + start + "\r\n"));
         QVERIFY(result.ok());
         const KPTaskList &tasks = result.value().project->projectTasks();
@@ -418,7 +418,7 @@ private Q_SLOTS:
         QFETCH(QString, end);
         QFETCH(bool, orange);
         Application app;
-        ImportResult<KPImportedProject> result =
+        KPResult<KPImportedProject> result =
             app.import(mpx("12,1\r\n", "70,1,A,04/03/24,05/03/24\r\n70,2,B,06/03/24,08/03/24\r\n",
                            "20,Standard,0,1,1,1,1,1,0\r\n", header),
                        QStringLiteral("house.mpx"));
@@ -452,7 +452,7 @@ private Q_SLOTS:
                                 "70;3;Short\r\n"
                                 "70;4;Bad start;31.02.24;Do 07.03.24\r\n"
                                 "70;5;Done;Mo 11.03.24;Mo 11.03.24;100%\r\n";
-        ImportResult<KPImportedProject> result = app.import(file);
+        KPResult<KPImportedProject> result = app.import(file);
         QVERIFY(result.ok());
         const KPImportedProject &imported = result.value();
         KPProject &p = *imported.project;
@@ -510,7 +510,7 @@ private Q_SLOTS:
         QFETCH(QStringList, kept);
         QFETCH(int, skipped);
         Application app;
-        ImportResult<KPImportedProject> result =
+        KPResult<KPImportedProject> result =
             app.import("MPX,Microsoft Project for Windows,4.0,ANSI\r\n12,1\r\n"
                        "30,Plan,,,Standard,04/03/24,08/03/24\r\n41,1,40,49\r\n"
                        "50,,0,0\r\n50,Ann,1,1\r\n" +
@@ -571,7 +571,7 @@ private Q_SLOTS:
         if (!QFile::exists(path))
             KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mpx")));
         Application app;
-        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+        KPResult<KPImportedProject> result = importProjectFile(path, app.context());
         QVERIFY(result.ok());
         const KPTaskList &tasks = result.value().project->projectTasks();
         const auto it = std::find_if(tasks.cbegin(), tasks.cend(),
@@ -592,7 +592,7 @@ private Q_SLOTS:
         Application app;
         const auto describe = [&](const QString &path) {
             QStringList rows;
-            ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+            KPResult<KPImportedProject> result = importProjectFile(path, app.context());
             if (!result.ok())
                 return rows;
             for (const KPTaskPtr &t : result.value().project->projectTasks())
@@ -609,7 +609,7 @@ private Q_SLOTS:
     void missingLayout()
     {
         Application app;
-        ImportResult<KPImportedProject> result =
+        KPResult<KPImportedProject> result =
             app.import("MPX,x,4.0,ANSI\n50,1,Ann\n70,1,Task,04/03/24,05/03/24\n");
         QVERIFY(result.ok());
         QCOMPARE(result.value().tasksImported, 0);
@@ -633,12 +633,12 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         Application app;
-        ImportResult<KPImportedProject> result =
+        KPResult<KPImportedProject> result =
             name.isEmpty()
                 ? importProjectFile(app.dir.filePath(QStringLiteral("none.mpx")), app.context())
                 : app.import(content, name);
         QVERIFY(!result.ok());
-        QVERIFY(!result.error().message.isEmpty());
+        QVERIFY(!result.error().isEmpty());
     }
 
     // Every file of the corpus imports, with the numbers the independent
@@ -648,8 +648,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         Application app;
-        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
-        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
+        KPResult<KPImportedProject> result = importProjectFile(path, app.context());
+        QVERIFY2(result.ok(), qPrintable(result.error()));
         const QJsonObject expected = m_corpus.countsFor(path);
         if (m_corpus.pythonMissing())
             KP_SKIP_WITHOUT_TOOL(m_corpus.failure());

@@ -136,9 +136,9 @@ private:
     QString write(const KPProject &project, const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        const FileResult result = KPMspdiExport::writeFile(project, path);
+        const KPResult<void> result = KPMspdiExport::writeFile(project, path);
         if (!result)
-            qWarning("%s", qPrintable(result.errorString()));
+            qWarning("%s", qPrintable(result.error()));
         return result ? path : QString();
     }
 
@@ -357,8 +357,8 @@ void tst_MspdiExport::roundTripKeepsThePlan()
 {
     const Rich rich = richProject();
     const QString path = write(*rich.project, QStringLiteral("roundtrip.xml"));
-    const ImportResult<KPImportedProject> imported = importProjectFile(path, importContext());
-    QVERIFY2(imported.ok(), imported.ok() ? "" : qPrintable(imported.error().message));
+    const KPResult<KPImportedProject> imported = importProjectFile(path, importContext());
+    QVERIFY2(imported.ok(), qPrintable(imported.error()));
     compareRoundTrip(*rich.project, *imported.value().project);
 }
 
@@ -421,8 +421,8 @@ void tst_MspdiExport::roundTripKeepsClosedDaysAndNobody()
     QVERIFY(FileServices::writeFileAtomically(path, xml));
     KPImportContext context = importContext();
     context.calendar = &calendar;
-    const ImportResult<KPImportedProject> imported = importProjectFile(path, context);
-    QVERIFY2(imported.ok(), imported.ok() ? "" : qPrintable(imported.error().message));
+    const KPResult<KPImportedProject> imported = importProjectFile(path, context);
+    QVERIFY2(imported.ok(), qPrintable(imported.error()));
     const KPProject &back = *imported.value().project;
     compareRoundTrip(project, back);
     for (qsizetype i = 0; i < project.projectTasks().size(); ++i)
@@ -448,7 +448,7 @@ void tst_MspdiExport::corpusRoundTrip()
     QStringList written;
     int imported = 0;
     for (const QString &input : std::as_const(inputs)) {
-        const ImportResult<KPImportedProject> first = importProjectFile(input, importContext());
+        const KPResult<KPImportedProject> first = importProjectFile(input, importContext());
         if (!first.ok())
             continue; // not a file the importer takes; its own tests say why
         ++imported;
@@ -457,7 +457,7 @@ void tst_MspdiExport::corpusRoundTrip()
         QVERIFY(!path.isEmpty());
         written.append(path);
 
-        const ImportResult<KPImportedProject> second = importProjectFile(path, importContext());
+        const KPResult<KPImportedProject> second = importProjectFile(path, importContext());
         QVERIFY2(second.ok(), qPrintable(input));
         compareRoundTrip(project, *second.value().project);
         if (QTest::currentTestFailed())

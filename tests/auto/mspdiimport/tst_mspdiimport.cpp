@@ -110,11 +110,11 @@ struct Application
         return context;
     }
 
-    ImportResult<KPImportedProject> import(const QByteArray &xml)
+    KPResult<KPImportedProject> import(const QByteArray &xml)
     {
-        ImportResult<MspdiDocument> document = XMLTree::parseXMLData(xml);
+        KPResult<MspdiDocument> document = XMLTree::parseXMLData(xml);
         if (!document.ok())
-            return document.error();
+            return KPFailure{document.error()};
         return MspdiImporter(context()).importDocument(document.value());
     }
 
@@ -188,8 +188,8 @@ private Q_SLOTS:
         QFETCH(int, resources);
         QFETCH(int, assignments);
         QFETCH(QString, title);
-        const ImportResult<MspdiDocument> result = XMLTree::parseXMLData(xml);
-        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
+        const KPResult<MspdiDocument> result = XMLTree::parseXMLData(xml);
+        QVERIFY2(result.ok(), qPrintable(result.error()));
         const MspdiDocument &document = result.value();
         QCOMPARE(document.tasks.size(), tasks);
         QCOMPARE(document.resources.size(), resources);
@@ -219,7 +219,7 @@ private Q_SLOTS:
             "</ResourceUID></Assignment><Assignment><TaskUID>4</TaskUID></Assignment>"
             "<Assignment><TaskUID>5</TaskUID><ResourceUID>9</ResourceUID></Assignment>"
             "</Assignments>");
-        const ImportResult<MspdiDocument> result = XMLTree::parseXMLData(xml);
+        const KPResult<MspdiDocument> result = XMLTree::parseXMLData(xml);
         QVERIFY(result.ok());
         const MspdiDocument &document = result.value();
         QCOMPARE(document.projectValue(QStringLiteral("Name")), QStringLiteral("plan.xml"));
@@ -271,17 +271,17 @@ private Q_SLOTS:
     void readerRefuses()
     {
         QFETCH(QByteArray, xml);
-        const ImportResult<MspdiDocument> result = XMLTree::parseXMLData(xml);
+        const KPResult<MspdiDocument> result = XMLTree::parseXMLData(xml);
         QVERIFY(!result.ok());
-        QVERIFY(!result.error().message.isEmpty());
+        QVERIFY(!result.error().isEmpty());
     }
 
     void readerReportsUnreadableFile()
     {
         const QString path = QDir::temp().filePath(QStringLiteral("kp-no-such-file.xml"));
-        const ImportResult<MspdiDocument> result = XMLTree::parseXMLFile(path);
+        const KPResult<MspdiDocument> result = XMLTree::parseXMLFile(path);
         QVERIFY(!result.ok());
-        QVERIFY(result.error().message.contains(path));
+        QVERIFY(result.error().contains(path));
     }
 
     void dates_data()
@@ -397,8 +397,8 @@ private Q_SLOTS:
     void corpusReads()
     {
         QFETCH(QString, path);
-        const ImportResult<MspdiDocument> result = XMLTree::parseXMLFile(path);
-        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
+        const KPResult<MspdiDocument> result = XMLTree::parseXMLFile(path);
+        QVERIFY2(result.ok(), qPrintable(result.error()));
         const QJsonObject expected = m_corpus.countsFor(path);
         if (m_corpus.pythonMissing())
             KP_SKIP_WITHOUT_TOOL(m_corpus.failure());
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, info);
         QFETCH(QString, expected);
         Application app;
-        ImportResult<KPImportedProject> result = app.import(project(info));
+        KPResult<KPImportedProject> result = app.import(project(info));
         QVERIFY(result.ok());
         QCOMPARE(result.value().project->projectName(), expected);
         QCOMPARE(result.value().project->ressources().root()->name(), expected);
@@ -563,7 +563,7 @@ private Q_SLOTS:
         QFETCH(QString, end);
         QFETCH(bool, black);
         Application app;
-        ImportResult<KPImportedProject> result =
+        KPResult<KPImportedProject> result =
             app.import(project("<StartDate>2024-03-01T08:00:00</StartDate>" + calendar + "<Tasks>" +
                                task("1", start, finish) + "</Tasks>"));
         QVERIFY(result.ok());
@@ -609,7 +609,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, uid);
         QFETCH(bool, imported);
         Application app;
-        ImportResult<KPImportedProject> result = app.import(
+        KPResult<KPImportedProject> result = app.import(
             project("<Tasks>" + task(uid, "2024-03-04T08:00:00", "2024-03-04T17:00:00", more) +
                     "</Tasks>"));
         QVERIFY(result.ok());
@@ -620,7 +620,7 @@ private Q_SLOTS:
     void taskFields()
     {
         Application app;
-        ImportResult<KPImportedProject> result = app.import(project(
+        KPResult<KPImportedProject> result = app.import(project(
             "<Tasks><Task><UID>1</UID><PercentComplete>55.5</PercentComplete>"
             "<Start>2024-03-04T08:00:00</Start></Task>"
             "<Task><UID>2</UID><Name>A &amp; B</Name><PercentComplete>250</PercentComplete></Task>"
@@ -678,7 +678,7 @@ private Q_SLOTS:
         QFETCH(QStringList, task2);
         QFETCH(QStringList, tree);
         Application app;
-        ImportResult<KPImportedProject> result = app.import(project(
+        KPResult<KPImportedProject> result = app.import(project(
             "<Tasks>" + task("1", "2024-03-04T08:00:00", "2024-03-04T17:00:00") +
             task("2", "2024-03-05T08:00:00", "2024-03-05T17:00:00") + "</Tasks><Resources>" +
             resource("0", "Unassigned") + resource("11", "Ann") + resource("12", "Bob") +
@@ -707,7 +707,7 @@ private Q_SLOTS:
     void links()
     {
         Application app;
-        ImportResult<KPImportedProject> result = app.import(
+        KPResult<KPImportedProject> result = app.import(
             project("<Tasks>" + task("0", "", "", "<Summary>1</Summary>") +
                     task("1", "2024-03-04", "2024-03-04", link("0")) +
                     task("2", "2024-03-05", "2024-03-05", link("1") + link("1") + link("2")) +
@@ -759,7 +759,7 @@ private Q_SLOTS:
         QCOMPARE(style.value(QStringLiteral("style")).toInt(), 0);
         QCOMPARE(style.value(QStringLiteral("thickness")).toInt(), 0);
 
-        ImportResult<KPImportedProject> second = app.import(xml);
+        KPResult<KPImportedProject> second = app.import(xml);
         QVERIFY(second.ok());
         QCOMPARE(app.msProjectStyles(), 1);
         QCOMPARE(app.prefs.arrayForKey(QStringLiteral("links Styles")).size(), 2);
@@ -816,7 +816,7 @@ private Q_SLOTS:
         QFETCH(QString, begin);
         QFETCH(QString, end);
         Application app;
-        ImportResult<KPImportedProject> result =
+        KPResult<KPImportedProject> result =
             app.import(project(info + "<Tasks>" + tasks + "</Tasks>"));
         QVERIFY(result.ok());
         const KPProject &p = *result.value().project;
@@ -843,10 +843,10 @@ private Q_SLOTS:
             tasks += task(uid, "2024-03-04T08:00:00", "2024-03-08T17:00:00",
                           i > 1 ? link(QByteArray::number(i - 1)) : QByteArray());
         }
-        ImportResult<MspdiDocument> document =
+        KPResult<MspdiDocument> document =
             XMLTree::parseXMLData(project("<Tasks>" + tasks + "</Tasks>"));
         QVERIFY(document.ok());
-        ImportResult<KPImportedProject> result =
+        KPResult<KPImportedProject> result =
             MspdiImporter(context).importDocument(document.value());
         QVERIFY(result.ok());
         QCOMPARE(result.value().project->projectTasks().size(), 2000);
@@ -898,7 +898,7 @@ private Q_SLOTS:
         if (!QFile::exists(path))
             KP_SKIP_WITHOUT_CORPUS(TestCorpus::missingMessage(QStringLiteral("mspdi")));
         Application app;
-        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+        KPResult<KPImportedProject> result = importProjectFile(path, app.context());
         QVERIFY(result.ok());
         const KPTaskList &tasks = result.value().project->projectTasks();
         const auto it = std::find_if(tasks.cbegin(), tasks.cend(),
@@ -912,7 +912,7 @@ private Q_SLOTS:
     void successMessage()
     {
         Application app;
-        ImportResult<KPImportedProject> result = app.import(
+        KPResult<KPImportedProject> result = app.import(
             project("<Title>Plan</Title><Tasks>" + task("1", "2024-03-04", "2024-03-04") +
                     task("2", "2024-03-04", "2024-03-04") + "</Tasks><Resources>" +
                     resource("1", "A") + "</Resources>"));
@@ -953,10 +953,10 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
+        KPResult<KPImportedProject> result = importProjectFile(path, app.context());
         QVERIFY(!result.ok());
-        QVERIFY(!result.error().message.isEmpty());
-        QVERIFY(!result.error().message.contains(u"succesfully"));
+        QVERIFY(!result.error().isEmpty());
+        QVERIFY(!result.error().contains(u"succesfully"));
         QCOMPARE(app.msProjectStyles(), 0);
     }
 
@@ -967,8 +967,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         Application app;
-        ImportResult<KPImportedProject> result = importProjectFile(path, app.context());
-        QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().message));
+        KPResult<KPImportedProject> result = importProjectFile(path, app.context());
+        QVERIFY2(result.ok(), qPrintable(result.error()));
         const QJsonObject expected = m_corpus.countsFor(path);
         if (m_corpus.pythonMissing())
             KP_SKIP_WITHOUT_TOOL(m_corpus.failure());

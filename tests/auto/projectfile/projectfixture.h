@@ -397,7 +397,7 @@ inline QByteArray unkeyedProjectFile(const KPProject &p, UnkeyedEnd end = Unkeye
         o->appendValue("c", ArchiveValue::integer(p.web(), 'c'));
         o->appendValue("c", ArchiveValue::integer(p.canSynchWithDotMac(), 'c'));
     }
-    const ArchiveResult<QByteArray> bytes = TypedStreamArchiver::archive(ArchiveValue(o));
+    const KPResult<QByteArray> bytes = TypedStreamArchiver::archive(ArchiveValue(o));
     return bytes ? *bytes : QByteArray();
 }
 

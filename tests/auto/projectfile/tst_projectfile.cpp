@@ -8,6 +8,7 @@
 #include "platform/preferences.h"
 #include "platform/typedstreamunarchiver.h"
 
+#include "projectbuilder.h"
 #include "testskip.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ ArchiveObjectPtr keyedRoot(const KPProject &project)
 KPProjectFile::ReadResult readKeyed(const ArchiveValue &root,
                                     const KPProjectFile::ReadOptions &options = {})
 {
-    const ArchiveResult<QByteArray> bytes = KeyedArchiver::archive(root);
+    const KPResult<QByteArray> bytes = KeyedArchiver::archive(root);
     if (!bytes)
         return {};
     return KPProjectFile::decode(*bytes, options);
@@ -184,8 +185,8 @@ void tst_ProjectFile::richProjectRoundTrip()
     QTemporaryDir dir;
     RichProject rich = makeRichProject();
     const QString path = dir.filePath(QStringLiteral("moon.kpp"));
-    const FileResult written = KPProjectFile::write(*rich.project, path);
-    QVERIFY2(written.ok(), qPrintable(written.errorString()));
+    const KPResult<void> written = KPProjectFile::write(*rich.project, path);
+    QVERIFY2(written.ok(), qPrintable(written.error()));
 
     KPProjectFile::ReadResult read = KPProjectFile::read(path);
     QVERIFY2(read.ok(), qPrintable(read.error));
@@ -237,38 +238,32 @@ void tst_ProjectFile::richProjectRoundTrip()
 void tst_ProjectFile::largeProjectRoundTrip()
 {
     // Large enough for wide object references in the property list.
-    KPProject p(QStringLiteral("Large"), KPProjectServices());
-    KPRessourceList people;
-    for (int i = 0; i < 40; ++i)
-        people.append(person(QStringLiteral("P%1").arg(i), i));
-    p.ressources().rootChilds() = people;
-    KPTaskList tasks;
-    for (int i = 0; i < 4000; ++i) {
-        KPTaskPtr t = KPTask::create(QStringLiteral("Task %1").arg(i));
-        t->storeBeginDate(day(2020, 1, 1).addDays(i % 700));
-        t->storeEndDate(day(2020, 1, 1).addDays(i % 700 + 3).withTime(23, 59, 0));
-        t->setDuration(3);
-        t->setRessources({people[i % 40]}, {1});
-        tasks.append(t);
-    }
-    p.setProjectTasks(tasks);
-    KPDependencyList links;
-    for (int i = 1; i < 4000; ++i)
-        links.append(
-            KPDependency::create(tasks[i - 1], tasks[i], people[(i - 1) % 40], people[i % 40]));
-    p.setProjectDependencies(links);
+    PlanShape shape;
+    shape.name = QStringLiteral("Large");
+    shape.tasks = 4000;
+    shape.links = 3999;
+    shape.groups = 4;
+    shape.resourcesPerGroup = 10;
+    const std::unique_ptr<KPProject> p = ProjectBuilder::build(shape);
 
-    const ArchiveResult<QByteArray> bytes = KPProjectFile::encode(p);
+    const KPResult<QByteArray> bytes = KPProjectFile::encode(*p);
     QVERIFY(bytes.ok());
     QVERIFY(bytes->size() > (1 << 16));
     const KPProjectFile::ReadResult read = KPProjectFile::decode(*bytes);
     QVERIFY2(read.ok(), qPrintable(read.error));
-    QCOMPARE(read.project->projectTasks().size(), 4000);
+    const KPTaskList &tasks = read.project->projectTasks();
+    QCOMPARE(tasks.size(), 4000);
     QCOMPARE(read.project->projectDependencies().size(), 3999);
+    // The last link joins the same tasks on the same rows as the one written.
+    const KPDependencyPtr written = p->projectDependencies().last();
     const KPDependencyPtr last = read.project->projectDependencies().last();
-    QCOMPARE(last->dependencyFollowingTask(), read.project->projectTasks().last());
-    QCOMPARE(last->followingTaskRessource(), read.project->ressources().rootChilds().at(3999 % 40));
-    QCOMPARE(read.project->projectTasks().at(2500)->taskBeginDate(), tasks[2500]->taskBeginDate());
+    QCOMPARE(tasks.indexOf(last->dependencyFollowingTask()),
+             p->projectTasks().indexOf(written->dependencyFollowingTask()));
+    QCOMPARE(tasks.indexOf(last->dependencyPrecedingTask()),
+             p->projectTasks().indexOf(written->dependencyPrecedingTask()));
+    QCOMPARE(last->followingTaskRessource()->name(), written->followingTaskRessource()->name());
+    QVERIFY(last->dependencyFollowingTask()->isRessourceUsedHere(last->followingTaskRessource()));
+    QCOMPARE(tasks.at(2500)->taskBeginDate(), p->projectTasks().at(2500)->taskBeginDate());
 }
 
 void tst_ProjectFile::plistlibReadsSavedFile()
@@ -400,11 +395,11 @@ void tst_ProjectFile::unkeyedOldFile()
     QVERIFY(!p.mustBeSaved());
 
     // A file that stops before the shared flag is not a project.
-    ArchiveResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(bytes);
+    KPResult<ArchiveValue> root = TypedStreamUnarchiver::unarchive(bytes);
     QVERIFY(root.ok());
     QList<ArchiveGroup> &groups = root->object()->groups();
     groups.resize(groups.size() - (end == UnkeyedEnd::AfterDotMac ? 3 : 1));
-    const ArchiveResult<QByteArray> cut = TypedStreamArchiver::archive(*root);
+    const KPResult<QByteArray> cut = TypedStreamArchiver::archive(*root);
     QVERIFY(cut.ok());
     QVERIFY(!KPProjectFile::decode(*cut, options).ok());
 }
@@ -740,12 +735,12 @@ void tst_ProjectFile::failedSaveKeepsOldFile()
     rlimit limited = old;
     limited.rlim_cur = rlim_t(before.size() + 16);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const FileResult result = KPProjectFile::write(*rich.project, path);
+    const KPResult<void> result = KPProjectFile::write(*rich.project, path);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!result.ok());
-    QVERIFY(!result.errorString().isEmpty());
+    QVERIFY(!result.error().isEmpty());
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.kpp")});
 }

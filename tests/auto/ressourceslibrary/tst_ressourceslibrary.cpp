@@ -249,9 +249,9 @@ private Q_SLOTS:
         // A folder cannot be replaced by a file.
         const QString folder = dir.filePath(QStringLiteral("folder.kpr"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/x")));
-        const FileResult failed = KPRessourcesLibrary::write(sampleTree(), folder);
+        const KPResult<void> failed = KPRessourcesLibrary::write(sampleTree(), folder);
         QVERIFY(!failed.ok());
-        QVERIFY(!failed.errorString().isEmpty());
+        QVERIFY(!failed.error().isEmpty());
         QCOMPARE(readAll(file), before);
     }
 

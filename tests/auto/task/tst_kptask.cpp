@@ -6,6 +6,7 @@
 #include "platform/preferences.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -220,7 +221,11 @@ private Q_SLOTS:
         KPTask task;
         task.addFileToTask(QStringLiteral("/a"));
         task.addFileToTask(QStringLiteral("/b"));
+        // An index outside the list is a caller's fault: logged, nothing removed.
+        const QRegularExpression outside(QStringLiteral("^check failed: index >= 0"));
+        QTest::ignoreMessage(QtWarningMsg, outside);
         task.removeFileFromTask(5);
+        QTest::ignoreMessage(QtWarningMsg, outside);
         task.removeFileFromTask(-1);
         task.removeFileFromTask(0);
         QCOMPARE(task.taskAttachedFiles(), QStringList{QStringLiteral("/b")});

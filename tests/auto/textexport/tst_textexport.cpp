@@ -106,8 +106,8 @@ void tst_TextExport::userDateFormatAndFile()
     const QString path = dir.filePath(QStringLiteral("summary.txt"));
     KPExportOptions options;
     options.dateFormat = QStringLiteral("%d.%m.%Y");
-    const FileResult result = exportProjectFile(*rich.project, path, options);
-    QVERIFY2(result, qPrintable(result.errorString()));
+    const KPResult<void> result = exportProjectFile(*rich.project, path, options);
+    QVERIFY2(result, qPrintable(result.error()));
     const QByteArray written = readFile(path);
     QCOMPARE(written, KPTextExport::text(*rich.project, options.dateFormat).toUtf8());
     QVERIFY(written.contains("\t 01.03.2027 --> 30.04.2027\n"));

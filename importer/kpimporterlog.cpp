@@ -1,0 +1,3 @@
+#include "platform/kpcheck.h"
+
+Q_LOGGING_CATEGORY(kpImporterLog, "keplan.importer")
