@@ -54,6 +54,7 @@ KPController::KPController(std::unique_ptr<Preferences> prefs, const KPEnvironme
     , m_fileCommands(
           new KPFileCommands(m_prefs.get(), m_openProjects, &m_icons, &m_currentFormatter, this))
 {
+    m_views = new KPViewSwitcher(m_prefs.get(), m_openProjects, this);
     // What the file commands ask of the window.
     connect(m_fileCommands, &KPFileCommands::showRequested, this, [this](int index) {
         if (m_mainWindow)
@@ -152,6 +153,7 @@ void KPController::awakeFromNib()
         m_timeNavigator =
             new KPTimeNavigator(m_mainWindow.get(), m_rulerView.get(), m_prefs.get(), this);
         m_fileCommands->setWindow(m_mainWindow.get());
+        m_views->setWindow(m_mainWindow.get(), m_rulerView.get(), m_timeNavigator);
     }
     m_fileCommands->setCalendar(m_rulerView.get());
 
@@ -164,31 +166,11 @@ void KPController::awakeFromNib()
     m_libraryKeptAsidePath = outcome.library.keptAsidePath;
     Q_EMIT libraryReloaded();
 
-    m_currentViewMode = DrawingMode::ByRessource;
-    m_insptectorCanBeOpen = true;
-
     m_fileCommands->followAutoSavePreference();
-
-    m_inspectorPaneOpen = m_prefs->contains(key("KPInspectorPaneOpen"))
-                              ? m_prefs->boolForKey(key("KPInspectorPaneOpen"))
-                              : true;
-    m_projectPaneOpen = m_prefs->contains(key("KPProjectPaneOpen"))
-                            ? m_prefs->boolForKey(key("KPProjectPaneOpen"))
-                            : true;
-    // Set to the opposite of the stored values, then switched, so that the
-    // switches' own work (redraws) runs with the stored values in force.
-    m_displayDivider = m_prefs->contains(key("KPDisplayDivider"))
-                           ? !m_prefs->boolForKey(key("KPDisplayDivider"))
-                           : false;
-    m_closedDaysUp = m_prefs->contains(key("KPDisplayClosedDaysUp"))
-                         ? !m_prefs->boolForKey(key("KPDisplayClosedDaysUp"))
-                         : true;
-    switchDisplayClosedDaysUp();
-    switchDisplayDivider();
+    m_views->readPreferences();
 
     reloadPreferences();
 
-    m_showAllTask = true;
     setUpMainWindow();
     setUpCalendar();
 }
@@ -203,8 +185,7 @@ void KPController::applicationWillFinishLaunching()
 void KPController::createPrefs()
 {
     KPDefaults::createPrefs(*m_prefs, m_environment);
-    m_inspectorPaneOpen = true;
-    m_projectPaneOpen = true;
+    m_views->openPanes();
 }
 
 void KPController::importOldKeplanPrefs(const QVariantMap &old)
@@ -349,18 +330,4 @@ void KPController::goToPrefFromFirstTimeWindow()
 {
     closeFirstTimeWindow();
     Q_EMIT preferencesPanelRequested();
-}
-
-void KPController::switchDisplayClosedDaysUp()
-{
-    m_closedDaysUp = !m_closedDaysUp;
-    m_prefs->setBool(key("KPDisplayClosedDaysUp"), m_closedDaysUp);
-    updateDisplayOptionControls();
-}
-
-void KPController::switchDisplayDivider()
-{
-    m_displayDivider = !m_displayDivider;
-    m_prefs->setBool(key("KPDisplayDivider"), m_displayDivider);
-    updateDisplayOptionControls();
 }

@@ -4,6 +4,7 @@
 #include "app/kpfilecommands.h"
 #include "app/kpopenprojects.h"
 #include "app/kptimenavigator.h"
+#include "app/kpviewswitcher.h"
 #include "gantt/kpgeneratedicons.h"
 #include "gantt/kpviewmodes.h"
 #include "model/kpenvironment.h"
@@ -42,10 +43,10 @@ class QWidget;
 // start-up and quit, and wires the small classes that do the work:
 // KPOpenProjects (the open projects and the global project), KPFileCommands
 // (open, close, save, save as, auto-save), KPTimeNavigator (periods,
-// navigation, scale) and KPCommandRules (what menus and toolbar enable).
-// It keeps the project shown, the view mode, the panes and the display
-// options. New parts follow the same pattern: a class of their own, made
-// and connected here.
+// navigation, scale), KPViewSwitcher (view mode, panes, display options)
+// and KPCommandRules (what menus and toolbar enable). It keeps the project
+// shown and the rows shared by the outline and the chart. New parts follow
+// the same pattern: a class of their own, made and connected here.
 class KPController : public QObject
 {
     Q_OBJECT
@@ -76,13 +77,13 @@ public:
 
     bool firstTimeLaunch() const { return m_firstTimeLaunch; }
     double currentPixelsPerDay() const { return m_timeNavigator->currentPixelsPerDay(); }
-    DrawingMode currentViewMode() const { return m_currentViewMode; }
-    bool inspectorPaneOpen() const { return m_inspectorPaneOpen; }
-    bool projectPaneOpen() const { return m_projectPaneOpen; }
-    bool displayDivider() const { return m_displayDivider; }
-    bool closedDaysUp() const { return m_closedDaysUp; }
-    bool showAllTask() const { return m_showAllTask; }
-    bool insptectorCanBeOpen() const { return m_insptectorCanBeOpen; }
+    DrawingMode currentViewMode() const { return m_views->drawingMode(); }
+    bool inspectorPaneOpen() const { return m_views->inspectorPaneOpen(); }
+    bool projectPaneOpen() const { return m_views->projectPaneOpen(); }
+    bool displayDivider() const { return m_views->displayDivider(); }
+    bool closedDaysUp() const { return m_views->closedDaysUp(); }
+    bool showAllTask() const { return m_views->showAllTask(); }
+    bool insptectorCanBeOpen() const { return m_views->insptectorCanBeOpen(); }
     // Where the user last moved the selection panel; null until then.
     QRectF selectionInfoFrame() const;
     // Where an unreadable library file was moved at this start; empty if none.
@@ -116,15 +117,17 @@ public:
     const QList<KPProject *> &projectsList() const { return m_openProjects->projectsList(); }
     KPProject *openedProject() const { return m_openedProject; }
     KPProject *fusion() const { return m_openProjects->fusion(); }
-    bool isGlobalProjectDisplayed() const { return m_globalProjectDisplayed; }
+    bool isGlobalProjectDisplayed() const { return m_views->isGlobalProjectDisplayed(); }
+    // The view mode, panes and display options (KPViewSwitcher).
+    KPViewSwitcher *viewSwitcher() const { return m_views; }
     // What the chart draws.
-    DrawingMode viewModeSelected() const { return m_currentViewMode; }
-    View currentViewModeSelected() const { return m_currentViewModeSelected; }
+    DrawingMode viewModeSelected() const { return m_views->drawingMode(); }
+    View currentViewModeSelected() const { return m_views->view(); }
     DisplayPeriod displayPeriod() const { return m_timeNavigator->displayPeriod(); }
     float rulerScale() const { return m_timeNavigator->rulerScale(); }
-    bool ganttDisplayOption() const { return m_ganttDisplayOption; }
+    bool ganttDisplayOption() const { return m_views->ganttDisplayOption(); }
     bool timeNavButtonsEnabled() const { return m_timeNavigator->timeNavButtonsEnabled(); }
-    bool viewButtonsDisabled() const { return m_viewButtonsDisabled; }
+    bool viewButtonsDisabled() const { return m_views->viewButtonsDisabled(); }
     const QStringList &projectPathsList() const { return m_fileCommands->projectPathsList(); }
 
     // The file commands (KPFileCommands): opening, closing, saving.
@@ -177,8 +180,8 @@ public Q_SLOTS:
     void saveAs() { m_fileCommands->saveAs(); }
     void switchProject(int index);
     void switchProjectDo(int index);
-    void noProjectOpenDo();
-    void switchToView(View view);
+    void noProjectOpenDo() { m_views->noProjectOpenDo(); }
+    void switchToView(View view) { m_views->switchToView(view); }
     // The menu items carry the view and the period in their tags.
     void switchMainView(int tag);
     // Time: the display period, navigation and scale (KPTimeNavigator).
@@ -192,12 +195,13 @@ public Q_SLOTS:
     void changeScaleSlider(int value) { m_timeNavigator->changeScaleSlider(value); }
     void increaseScale() { m_timeNavigator->increaseScale(); }
     void decreaseScale() { m_timeNavigator->decreaseScale(); }
-    void switchInspectPane();
-    void switchProjectPane();
-    void updateBoxes();
-    void switchAllTask();
-    void switchGanttDisplayOption();
-    void showRessources();
+    // The view mode, panes and display options (KPViewSwitcher).
+    void switchInspectPane() { m_views->switchInspectPane(); }
+    void switchProjectPane() { m_views->switchProjectPane(); }
+    void updateBoxes() { m_views->updateBoxes(); }
+    void switchAllTask() { m_views->switchAllTask(); }
+    void switchGanttDisplayOption() { m_views->switchGanttDisplayOption(); }
+    void showRessources() { m_views->showRessources(); }
     void setWindowTitle();
     // Rows of the outline to the chart, then the heights back (after any
     // change of rows, expansion or tasks).
@@ -212,8 +216,8 @@ public Q_SLOTS:
     void displayFirstTimeWindow();
     void goToPrefFromFirstTimeWindow();
     void closeFirstTimeWindow();
-    void switchDisplayClosedDaysUp();
-    void switchDisplayDivider();
+    void switchDisplayClosedDaysUp() { m_views->switchDisplayClosedDaysUp(); }
+    void switchDisplayDivider() { m_views->switchDisplayDivider(); }
 
 Q_SIGNALS:
     // The windows re-apply every preference (reloadPreferences).
@@ -235,12 +239,8 @@ private:
     void reloadProjectList();
     void showProjectInViews(KPProject *project);
     void applyRowHeights();
-    void updateDisplayOptionControls();
-    void updateViewModeControls();
-    void fitScaleToProject();
     void takeProject(KPProject *project);
     void showLastProject();
-    void fitRessourcesPane(bool tasks);
     void setOpenedProject(KPProject *project);
     void dropOpenedConnections();
     bool askQuitAnyway(const QString &message);
@@ -260,32 +260,16 @@ private:
     KPFileCommands *m_fileCommands = nullptr;
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
+    KPViewSwitcher *m_views = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
     QString m_libraryKeptAsidePath;
     KPCommandRules m_commandRules{[this] { return commandState(); }};
 
     bool m_firstTimeLaunch = false;
     bool m_terminating = false;
-    DrawingMode m_currentViewMode = DrawingMode::ByRessource;
-    bool m_inspectorPaneOpen = true;
-    bool m_projectPaneOpen = true;
-    bool m_displayDivider = false;
-    bool m_closedDaysUp = true;
-    bool m_showAllTask = false;
-    bool m_insptectorCanBeOpen = false;
 
     // Projects and views. The projects are the controller's children.
     QPointer<KPProject> m_openedProject;
-    bool m_globalProjectDisplayed = false;
-    View m_currentViewModeSelected = View::GanttWithRessources;
-    bool m_viewButtonsDisabled = false;
-    bool m_KPDisplayInspectorDisabled = false;
-    bool m_ganttDisplayOption = false;
-    bool m_ressourcePaneShown = true;
-    int m_ressourcesPaneWidth = 0;
-    bool m_taskPaneWidened = false;
-    int m_paneWidthBeforeTasks = 0;
-    bool m_syncingScroll = false;
     float m_totalHeight = 0.0f;
     QPointer<KPSelectionInfoPanel> m_selectionInfoPanel;
     QList<QMetaObject::Connection> m_openedConnections;

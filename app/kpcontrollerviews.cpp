@@ -1,6 +1,7 @@
-// The controller's side of the main window: which project is shown, the
-// view modes, the panes, the display options and the window title. Time
-// (periods, navigation, scale) is KPTimeNavigator's.
+// The controller's side of the main window: its wiring, which project is
+// shown, the rows shared by the outline and the chart, the window title and
+// the small windows. Time (periods, navigation, scale) is KPTimeNavigator's;
+// the view mode, panes and display options are KPViewSwitcher's.
 
 #include "app/kpcontroller.h"
 
@@ -50,29 +51,6 @@ QString key(const char *text)
 }
 
 const char kToolbarKey[] = "KPMainToolbarItems";
-
-QString viewModeName(View view)
-{
-    switch (view) {
-    case View::GanttWithoutRessources:
-        return KPController::tr("Gantt View Without Ressources");
-    case View::Report:
-        return KPController::tr("Project Repport");
-    case View::Pert:
-        return KPController::tr("Pert View");
-    case View::RessourceLoad:
-        return KPController::tr("Ressources View");
-    case View::GanttWithRessources:
-        break;
-    }
-    return KPController::tr("Gantt View With Ressources");
-}
-
-void setChecked(QAbstractButton *button, bool on)
-{
-    const QSignalBlocker block(button);
-    button->setChecked(on);
-}
 
 } // namespace
 
@@ -153,18 +131,7 @@ void KPController::setUpMainWindow()
     chart->setRowSpacing(outline->intercellSpacingHeight());
 
     applyPreferencesToViews();
-    updateBoxes();
-    updateDisplayOptionControls();
-    chart->setShowAllTask(m_showAllTask);
-    outline->outlineModel()->setShowAllTask(m_showAllTask);
-    w->currentViewFrame()->setCurrentIndex(KPMainWindow::GanttSplitView);
-    switchToView(View::GanttWithRessources);
-    m_ganttDisplayOption = false;
-    chart->setDisplayRessourcesDetails(false);
-    m_viewButtonsDisabled = false;
-    switchDisplay(DisplayPeriod::All);
-    noProjectOpenDo();
-    updateDisplayOptionControls();
+    m_views->setUpWindow();
 }
 
 void KPController::applyPreferencesToViews()
@@ -210,7 +177,6 @@ void KPController::switchProject(int index)
 
     if (index < 0) {
         setOpenedProject(nullptr);
-        m_globalProjectDisplayed = false;
         m_timeNavigator->scrollToStart();
         showProjectInViews(nullptr);
         if (w)
@@ -237,7 +203,7 @@ void KPController::switchProject(int index)
     }
     if (w) {
         KPRowResizableOutlineView *outline = w->projectRessources();
-        const bool tasks = m_currentViewMode == DrawingMode::WithoutRessources;
+        const bool tasks = m_views->drawingMode() == DrawingMode::WithoutRessources;
         outline->setMode(tasks ? KPRessourcesOutlineModel::Mode::Tasks
                                : KPRessourcesOutlineModel::Mode::Ressources);
         outline->reloadData();
@@ -260,6 +226,7 @@ void KPController::switchProject(int index)
 
 void KPController::setOpenedProject(KPProject *project)
 {
+    m_views->setProject(project);
     if (m_openedProject == project)
         return;
     dropOpenedConnections();
@@ -299,47 +266,11 @@ void KPController::switchProjectDo(int index)
     }
     if (KPMainWindow *w = m_mainWindow.get()) {
         w->projectRessources()->reloadData();
-        if (m_currentViewMode != DrawingMode::WithoutRessources)
+        if (m_views->drawingMode() != DrawingMode::WithoutRessources)
             w->projectRessources()->expandTopLevelAndChildren();
         w->projectView()->refreshView();
         w->validateCommands();
     }
-}
-
-void KPController::noProjectOpenDo()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    KP_CHECK(w, return );
-    if (!m_openedProject) {
-        m_globalProjectDisplayed = false;
-        m_viewButtonsDisabled = true;
-        for (const View view : kAllViews)
-            w->viewModeButton(view)->setEnabled(false);
-        w->showAllTaskButton()->setEnabled(false);
-        w->closedDaysUpButton()->setEnabled(false);
-        w->viewDescription()->setVisible(false);
-        m_timeNavigator->disableControls();
-        w->validateCommands();
-        return;
-    }
-    const bool global = m_openedProject == fusion() && fusion();
-    m_globalProjectDisplayed = global;
-    const bool wasDisabled = m_viewButtonsDisabled;
-    m_viewButtonsDisabled = false;
-    w->viewModeButton(View::GanttWithRessources)->setEnabled(true);
-    w->viewModeButton(View::GanttWithoutRessources)->setEnabled(!global);
-    w->viewModeButton(View::Report)->setEnabled(!global);
-    w->viewModeButton(View::Pert)->setEnabled(!global);
-    w->viewModeButton(View::RessourceLoad)->setEnabled(true);
-    w->viewDescription()->setVisible(true);
-    if (wasDisabled) {
-        m_timeNavigator->enablePeriodButtons();
-        w->showAllTaskButton()->setEnabled(true);
-        w->closedDaysUpButton()->setEnabled(true);
-        switchToView(View::GanttWithRessources);
-        switchDisplay(DisplayPeriod::All);
-    }
-    w->validateCommands();
 }
 
 void KPController::setWindowTitle()
@@ -360,111 +291,7 @@ void KPController::switchMainView(int tag)
     switchToView(KPMenuTag::viewForTag(tag));
 }
 
-void KPController::switchToView(View view)
-{
-    KPMainWindow *w = m_mainWindow.get();
-    // The global project has no view without resources, report or PERT.
-    if (m_globalProjectDisplayed &&
-        (view == View::GanttWithoutRessources || view == View::Report || view == View::Pert))
-        view = View::GanttWithRessources;
-    m_currentViewModeSelected = view;
-    if (m_timeNavigator)
-        m_timeNavigator->setView(view);
-    KP_CHECK(w, return );
-    KPRowResizableOutlineView *outline = w->projectRessources();
-    KPProjectView *chart = w->projectView();
-    outline->deselectAll();
-
-    const bool tasks = view == View::GanttWithoutRessources;
-    const bool load = view == View::RessourceLoad;
-    m_currentViewMode = tasks  ? DrawingMode::WithoutRessources
-                        : load ? DrawingMode::RessourceLoad
-                               : DrawingMode::ByRessource;
-    m_insptectorCanBeOpen = view == View::GanttWithRessources || tasks;
-    const int frame = view == View::Report ? KPMainWindow::ReportView
-                      : view == View::Pert ? KPMainWindow::PertView
-                                           : KPMainWindow::GanttSplitView;
-    w->currentViewFrame()->setCurrentIndex(frame);
-    outline->setMode(tasks ? KPRessourcesOutlineModel::Mode::Tasks
-                           : KPRessourcesOutlineModel::Mode::Ressources);
-    chart->setDrawingMode(m_currentViewMode);
-    w->projectInfosView()->setViewModeSelected(m_currentViewMode);
-
-    const bool project = m_openedProject != nullptr;
-    w->ganttDisplayOptionButton()->setEnabled(tasks && project);
-    w->showAllTaskButton()->setEnabled(project && !load);
-    w->closedDaysUpButton()->setEnabled(project && !load);
-    if (tasks) {
-        m_ganttDisplayOption = false;
-        chart->setDisplayRessourcesDetails(false);
-    }
-    outline->setBackgroundColor(load ? std::optional<QColor>(QColor(0xd6, 0xd6, 0xd6))
-                                     : std::nullopt);
-    fitRessourcesPane(tasks);
-    if (project && frame == KPMainWindow::GanttSplitView) {
-        outline->reloadData();
-        if (!tasks)
-            outline->expandTopLevelAndChildren();
-        chart->refreshView();
-    }
-    if (load) {
-        // The load is shown across every open project.
-        CalendarDate first, last;
-        for (KPProject *p : m_openProjects->projectsList()) {
-            if (p == fusion())
-                continue;
-            if (p->projectBeginDate().isValid() &&
-                (!first.isValid() || p->projectBeginDate() < first))
-                first = p->projectBeginDate();
-            if (p->projectEndDate().isValid() && (!last.isValid() || p->projectEndDate() > last))
-                last = p->projectEndDate();
-        }
-        if (m_rulerView && first.isValid() && last.isValid()) {
-            m_rulerView->setBeginDate(first);
-            m_rulerView->setEndDate(last);
-        }
-        if (m_openedProject)
-            m_openedProject->deselectAll();
-        w->projectInfosView()->setLoadInfos(m_openProjects->ordinaryCount(), 0);
-        if (m_timeNavigator->displayPeriod() == DisplayPeriod::Day)
-            switchDisplay(DisplayPeriod::All);
-    }
-    for (const View other : kAllViews) {
-        setChecked(w->viewModeButton(other), other == view);
-        if (QAction *a = w->menuItem(KPMenuTag::tagForView(other)))
-            a->setChecked(other == view);
-    }
-    w->viewDescription()->setText(viewModeName(view));
-    w->ressourceLoadPlaceholder()->setVisible(load && project);
-    w->ressourceLoadPlaceholder()->raise();
-    w->periodButton(DisplayPeriod::Day)->setEnabled(project && !load);
-
-    KPMainWindow::ModeMenus menus;
-    switch (view) {
-    case View::GanttWithRessources:
-        menus = {true, true, true, false, true, true, true};
-        break;
-    case View::GanttWithoutRessources:
-        menus = {true, true, true, true, true, true, false};
-        break;
-    case View::RessourceLoad:
-        menus = {false, true, false, false, true, true, false};
-        break;
-    case View::Report:
-    case View::Pert:
-        menus = {false, false, false, false, false, false, false};
-        break;
-    }
-    w->setModeMenus(menus);
-    updateDisplayOptionControls();
-    updateBoxes();
-}
-
-// ---- display periods
-
-// ---- moving in time
-
-// ---- scrolling and scale
+// ---- scrolling
 
 void KPController::alignRowsWithChart()
 {
@@ -515,132 +342,6 @@ int KPController::projectRowForPosition(float y) const
     return chart ? chart->projectRowForPosition(y) : -1;
 }
 
-// ---- panes
-
-void KPController::updateBoxes()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    KP_CHECK(w, return );
-    const bool inspector = m_insptectorCanBeOpen && m_inspectorPaneOpen;
-    w->inspectorPane()->setVisible(inspector);
-    w->projectList()->setVisible(m_projectPaneOpen);
-    setChecked(w->projectPaneButton(), m_projectPaneOpen);
-    setChecked(w->inspectorPaneButton(), inspector);
-    w->inspectorPaneButton()->setEnabled(m_insptectorCanBeOpen);
-    if (QAction *a = w->menuItem(KPMenuTag::ProjectPane))
-        a->setText(m_projectPaneOpen ? tr("Hide projects list") : tr("Display projects list"));
-    if (QAction *a = w->menuItem(KPMenuTag::InspectorPane))
-        a->setText(m_inspectorPaneOpen ? tr("Hide inspector") : tr("Display inspector"));
-    // In "All", a view that became wider than the chart is filled again.
-    m_timeNavigator->refitWhenWider();
-}
-
-void KPController::switchInspectPane()
-{
-    if (m_insptectorCanBeOpen) {
-        m_inspectorPaneOpen = !m_inspectorPaneOpen;
-        m_prefs->setBool(key("KPInspectorPaneOpen"), m_inspectorPaneOpen);
-    }
-    updateBoxes();
-}
-
-void KPController::switchProjectPane()
-{
-    m_projectPaneOpen = !m_projectPaneOpen;
-    m_prefs->setBool(key("KPProjectPaneOpen"), m_projectPaneOpen);
-    updateBoxes();
-}
-
-void KPController::fitRessourcesPane(bool tasks)
-{
-    // The task list shows names and dates: the pane grows to show both,
-    // within two fifths of the split, and gets its width back afterwards.
-    QSplitter *split = m_mainWindow->ganttSplitView();
-    const QList<int> sizes = split->sizes();
-    if (sizes.size() < 2 || !m_ressourcePaneShown || sizes.at(0) == 0)
-        return;
-    const int total = sizes.at(0) + sizes.at(1);
-    if (tasks && !m_taskPaneWidened) {
-        m_paneWidthBeforeTasks = sizes.at(0);
-        const QFontMetrics metrics(m_mainWindow->projectRessources()->font());
-        const int dates =
-            metrics.horizontalAdvance(QStringLiteral("00/00/0000 - 00/00/0000 - 000 days")) + 24;
-        const int wanted = std::min(150 + dates, total * 2 / 5);
-        if (wanted > sizes.at(0))
-            split->setSizes({wanted, total - wanted});
-        m_taskPaneWidened = true;
-    } else if (!tasks && m_taskPaneWidened) {
-        if (m_paneWidthBeforeTasks > 0)
-            split->setSizes({m_paneWidthBeforeTasks, total - m_paneWidthBeforeTasks});
-        m_taskPaneWidened = false;
-    }
-}
-
-void KPController::showRessources()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    KP_CHECK(w, return );
-    QSplitter *split = w->ganttSplitView();
-    QList<int> sizes = split->sizes();
-    if (sizes.size() < 2)
-        return;
-    if (m_ressourcePaneShown) {
-        m_ressourcesPaneWidth = sizes.at(0);
-        split->setSizes({0, sizes.at(0) + sizes.at(1)});
-    } else {
-        const int width = m_ressourcesPaneWidth > 0 ? m_ressourcesPaneWidth : 230;
-        split->setSizes({width, std::max(1, sizes.at(0) + sizes.at(1) - width)});
-    }
-    m_ressourcePaneShown = !m_ressourcePaneShown;
-    if (QAction *a = w->menuItem(KPMenuTag::RessourcePane))
-        a->setText(m_ressourcePaneShown ? tr("Hide Resource Pane") : tr("Show Resource Pane"));
-}
-
-// ---- display options
-
-void KPController::switchAllTask()
-{
-    m_showAllTask = !m_showAllTask;
-    if (KPMainWindow *w = m_mainWindow.get()) {
-        w->projectView()->setShowAllTask(m_showAllTask);
-        w->projectRessources()->outlineModel()->setShowAllTask(m_showAllTask);
-    }
-    updateDisplayOptionControls();
-}
-
-void KPController::switchGanttDisplayOption()
-{
-    m_ganttDisplayOption = !m_ganttDisplayOption;
-    if (KPMainWindow *w = m_mainWindow.get())
-        w->projectView()->setDisplayRessourcesDetails(m_ganttDisplayOption);
-    updateDisplayOptionControls();
-}
-
-void KPController::updateDisplayOptionControls()
-{
-    KPMainWindow *w = m_mainWindow.get();
-    KP_CHECK(w, return );
-    KPProjectView *chart = w->projectView();
-    chart->setClosedDaysUp(m_closedDaysUp);
-    chart->setDisplayDivider(m_displayDivider);
-    chart->setShowAllTask(m_showAllTask);
-    chart->setDisplayRessourcesDetails(m_ganttDisplayOption);
-    w->ganttSplitView()->setHandleWidth(m_displayDivider ? 7 : 1);
-    setChecked(w->showAllTaskButton(), m_showAllTask);
-    setChecked(w->closedDaysUpButton(), m_closedDaysUp);
-    setChecked(w->dividerButton(), m_displayDivider);
-    setChecked(w->ganttDisplayOptionButton(), m_ganttDisplayOption);
-    if (QAction *a = w->menuItem(KPMenuTag::ShowAllTask))
-        a->setText(m_showAllTask ? tr("Hide invisible tasks") : tr("Display invisible tasks"));
-    if (QAction *a = w->menuItem(KPMenuTag::ClosedDaysUp))
-        a->setText(m_closedDaysUp ? tr("Display No Working Days") : tr("Hide No Working Days"));
-    if (QAction *a = w->menuItem(KPMenuTag::Divider))
-        a->setText(m_displayDivider ? tr("Hide divider") : tr("Display divider"));
-    if (QAction *a = w->menuItem(KPMenuTag::GanttDisplayOption))
-        a->setText(m_ganttDisplayOption ? tr("Hide resources name") : tr("Display resources name"));
-    chart->refreshView();
-}
-
 // ---- enabling rules
 
 KPCommandRules::State KPController::commandState() const
@@ -648,8 +349,8 @@ KPCommandRules::State KPController::commandState() const
     KPCommandRules::State state;
     state.project = m_openedProject;
     state.globalProjectDisplayed = m_openedProject && m_openedProject == fusion();
-    state.view = m_currentViewModeSelected;
-    state.drawing = m_currentViewMode;
+    state.view = m_views->view();
+    state.drawing = m_views->drawingMode();
     if (const KPRowResizableOutlineView *outline =
             m_mainWindow ? m_mainWindow->projectRessources() : nullptr) {
         state.selectedRow = outline->selectedRow();
