@@ -28,6 +28,7 @@
 
 class KPCalendar;
 class KPFileCommands;
+class KPInspector;
 class KPMainWindow;
 class KPProjectView;
 class KPScheduler;
@@ -120,6 +121,8 @@ public:
     bool isGlobalProjectDisplayed() const { return m_views->isGlobalProjectDisplayed(); }
     // The view mode, panes and display options (KPViewSwitcher).
     KPViewSwitcher *viewSwitcher() const { return m_views; }
+    // The inspector box of the right-hand pane.
+    KPInspector *inspector() const { return m_inspector; }
     // What the chart draws.
     DrawingMode viewModeSelected() const { return m_views->drawingMode(); }
     View currentViewModeSelected() const { return m_views->view(); }
@@ -218,6 +221,8 @@ public Q_SLOTS:
     void closeFirstTimeWindow();
     void switchDisplayClosedDaysUp() { m_views->switchDisplayClosedDaysUp(); }
     void switchDisplayDivider() { m_views->switchDisplayDivider(); }
+    // Project > "Password…": the password sheet for the project shown.
+    void projectPassword();
 
 Q_SIGNALS:
     // The windows re-apply every preference (reloadPreferences).
@@ -235,6 +240,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The window's side of start-up and of the preferences.
     void setUpMainWindow();
+    void setUpInspector();
     void applyPreferencesToViews();
     void reloadProjectList();
     void showProjectInViews(KPProject *project);
@@ -261,6 +267,8 @@ private:
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     KPViewSwitcher *m_views = nullptr;
+    // Made with the main window, which holds it.
+    KPInspector *m_inspector = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
     QString m_libraryKeptAsidePath;
     KPCommandRules m_commandRules{[this] { return commandState(); }};

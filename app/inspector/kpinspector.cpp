@@ -266,6 +266,14 @@ void KPInspector::resetDetail()
         showPage(Page::Empty);
 }
 
+void KPInspector::askProjectPassword()
+{
+    if (!m_project || m_readOnly)
+        return;
+    m_projectPage->showProject(m_project);
+    m_projectPage->askPassword();
+}
+
 QColor KPInspector::backgroundColor() const
 {
     if (m_project && m_project->projectColor())

@@ -67,6 +67,8 @@ public:
     // The alert page for an alert of the project (loadAlert:).
     void loadAlert(const KPAlertPtr &alert);
     void resetDetail();
+    // The password sheet for the project shown (Project > "Password…").
+    void askProjectPassword();
 
     Page currentPage() const { return m_current; }
     QString title() const;

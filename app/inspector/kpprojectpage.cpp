@@ -225,6 +225,14 @@ void KPProjectPage::mayEnablePassword()
     });
 }
 
+void KPProjectPage::askPassword()
+{
+    if (!m_project || !m_usePassword->isEnabled())
+        return;
+    m_usePassword->setChecked(true);
+    mayEnablePassword();
+}
+
 void KPProjectPage::editProjectComment()
 {
     KPProject *p = m_project;

@@ -31,6 +31,8 @@ public:
     void cancelProject() { refill(); }
     // The use-password box changed.
     void mayEnablePassword();
+    // Project > "Password…": ticks the box and asks.
+    void askPassword();
     // Stores the comment field (its editing ended); the field keeps it.
     void editProjectComment();
     // Ticks or unticks a library record (a group: all its members).
