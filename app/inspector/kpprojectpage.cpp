@@ -109,7 +109,12 @@ KPProjectPage::KPProjectPage(const KPInspectorContext &context, QWidget *parent)
     };
     connect(m_color, &KPColorWell::colorChosen, this, validateNow);
     for (KPDateField *field : {m_begin, m_end}) {
-        connect(field, &KPDateField::editingFinished, this, validateNow);
+        // Only a changed date: leaving the field for OK is one undo step.
+        connect(field, &KPDateField::editingFinished, this, [this] {
+            if (m_project && (m_begin->text() != dateText(m_project->projectBeginDate()) ||
+                              m_end->text() != dateText(m_project->projectEndDate())))
+                validateProject();
+        });
         connect(field, &KPDateField::dateChosen, this, validateNow);
     }
     connect(m_usePassword, &QCheckBox::clicked, this, &KPProjectPage::mayEnablePassword);

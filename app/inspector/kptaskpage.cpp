@@ -59,9 +59,11 @@ KPTaskPage::KPTaskPage(const KPInspectorContext &context, QWidget *parent)
     addValidateButtons(
         pageLayout(), this, [this] { validateTask(); }, [this] { cancelTask(); });
 
-    // The begin date validates on its own.
+    // The begin date validates on its own, when it changed: leaving the
+    // field for the OK button must not make two undo steps.
     connect(m_begin, &KPDateField::editingFinished, this, [this] {
-        if (task())
+        const KPTaskPtr t = task();
+        if (t && m_begin->text() != dateText(t->taskBeginDate()))
             validateTask();
     });
     connect(m_begin, &KPDateField::dateChosen, this, [this] {

@@ -5,8 +5,16 @@
 #include "app/inspector/kpmilestonepage.h"
 #include "app/inspector/kpprocesspage.h"
 #include "app/inspector/kpprojectpage.h"
+#include "app/inspector/kpressourceinfosview.h"
 #include "app/inspector/kpressourcepage.h"
 #include "app/inspector/kptaskpage.h"
+#include "app/kpbrushheaderview.h"
+#include "app/kpcontroller.h"
+#include "app/kpmainwindow.h"
+#include "app/kpsampleproject.h"
+#include "gantt/kpganttinteraction.h"
+#include "gantt/kpganttview.h"
+#include "gantt/kpressourcesoutline.h"
 #include "model/kpproject.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
@@ -18,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,13 +258,28 @@ const QList<RefusedEdit> &refusedEdits()
     return rows;
 }
 
+bool fieldEnabled(const KPInspector *inspector, const char *name)
+{
+    const auto *field = inspector->findChild<QWidget *>(QString::fromLatin1(name));
+    return field && field->isEnabled();
+}
+
 } // namespace
 
 class tst_Inspector : public QObject
 {
     Q_OBJECT
 
+private:
+    QTemporaryDir m_home;
+
 private Q_SLOTS:
+    // The controller's start reads and writes below the home folder.
+    void initTestCase()
+    {
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    }
     void refusedEditShowsItsAlertAndChangesNothing_data();
     void refusedEditShowsItsAlertAndChangesNothing();
     void validateWritesOneSnapshot_data();
@@ -273,6 +297,8 @@ private Q_SLOTS:
     void libraryTicks();
     void passwordBox();
     void commentStoredWhenEditingEnds();
+    void refreshLeavesTypedTextAlone();
+    void controllerRoutesEverySelection();
 };
 
 void tst_Inspector::refusedEditShowsItsAlertAndChangesNothing_data()
@@ -630,6 +656,82 @@ void tst_Inspector::commentStoredWhenEditingEnds()
     QCOMPARE(f.project->projectComment(), QStringLiteral("Kick-off on Monday"));
     QCOMPARE(comment->toPlainText(), QStringLiteral("Kick-off on Monday"));
     QCOMPARE(f.snapshots(), 1);
+}
+
+void tst_Inspector::refreshLeavesTypedTextAlone()
+{
+    Fixture f;
+    f.select(f.build);
+    f.inspector->show();
+    QApplication::setActiveWindow(f.inspector.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.inspector.get()));
+    auto *name = f.field<QLineEdit>("KPItaskName");
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral(" v2"));
+    QCOMPARE(name->text(), QStringLiteral("Build v2"));
+
+    // The chart asks again for the same task: the typing goes on.
+    f.inspector->refreshItemController();
+    QCOMPARE(name->text(), QStringLiteral("Build v2"));
+    // Another task is another page content.
+    f.select(f.addTask(QStringLiteral("Test"), KPTask::TaskType, day(1, 9), 1));
+    QCOMPARE(name->text(), QStringLiteral("Test"));
+}
+
+void tst_Inspector::controllerRoutesEverySelection()
+{
+    QTemporaryDir home;
+    KPEnvironment env;
+    env.configFolder = home.filePath(QStringLiteral("config"));
+    env.documentsFolder = home.filePath(QStringLiteral("Documents"));
+    env.resourcesFolder = home.filePath(QStringLiteral("share"));
+    const QString prefsPath = home.filePath(QStringLiteral("config/prefs.plist"));
+    {
+        Preferences prefs(prefsPath);
+        prefs.setBool(QStringLiteral("KPFirstLaunchDone"), true);
+        prefs.setBool(QStringLiteral("global project"), false); // build it
+        prefs.setBool(QStringLiteral("display from yesterday on start"), false);
+        prefs.synchronize();
+    }
+    KPController c(std::make_unique<Preferences>(prefsPath), env);
+    c.fileCommands()->saveQuestion = [](const QString &, bool) { return 1; };
+    c.start();
+    c.closeFirstTimeWindow();
+    KPProject *project = c.addProject(KPSampleProject::create(*c.rulerView(), &c.preferences(),
+                                                              CalendarDate::fromParts(2025, 3, 3))
+                                          .release());
+    KPMainWindow *w = c.kpMainWindow();
+    KPInspector *inspector = c.inspector();
+    QVERIFY(inspector && w->inspectorPane()->isAncestorOf(inspector));
+    QCOMPARE(c.openedProject(), project);
+    QCOMPARE(inspector->project(), project);
+    QCOMPARE(inspector->currentPage(), Page::Project);
+
+    // The rows pane.
+    KPRowResizableOutlineView *outline = w->projectRessources();
+    int row = 0;
+    while (row < outline->numberOfRows() &&
+           (!outline->recordAtRow(row) || outline->recordAtRow(row)->isGroup()))
+        ++row;
+    QVERIFY(row < outline->numberOfRows());
+    outline->selectRow(row);
+    QCOMPARE(inspector->currentPage(), Page::Ressource);
+    QCOMPARE(w->inspectorHeader()->stringValue(), QStringLiteral("Resource Inspector"));
+    QVERIFY(!inspector->ressourcePage()->infosView()->emailButton()->isEnabled());
+
+    // The chart.
+    outline->deselectAll();
+    project->projectTasks().first()->setSelected(true);
+    Q_EMIT w->ganttView()->interaction()->inspectorRefreshRequested();
+    QCOMPARE(inspector->currentPage(), Page::Task);
+    QCOMPARE(w->inspectorHeader()->stringValue(), QStringLiteral("Task Inspector"));
+    project->deselectAll();
+
+    // The global project: every field disabled.
+    c.switchProject(0);
+    QVERIFY(c.openedProject() == c.fusion());
+    QCOMPARE(inspector->currentPage(), Page::Project);
+    QVERIFY(!fieldEnabled(inspector, "KPIprojectName"));
 }
 
 QTEST_MAIN(tst_Inspector)
