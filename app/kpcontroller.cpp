@@ -1,5 +1,7 @@
 #include "app/kpcontroller.h"
 
+#include "app/calendars/kpcalendarcontroller.h"
+#include "app/calendars/kpdatepickers.h"
 #include "app/kpmainwindow.h"
 #include "app/kpprojectlist.h"
 #include "app/kpselectioninfopanel.h"
@@ -154,6 +156,11 @@ void KPController::awakeFromNib()
             new KPTimeNavigator(m_mainWindow.get(), m_rulerView.get(), m_prefs.get(), this);
         m_fileCommands->setWindow(m_mainWindow.get());
         m_views->setWindow(m_mainWindow.get(), m_rulerView.get(), m_timeNavigator);
+        m_datePickers = new KPDatePickers(m_prefs.get(), this);
+        m_mainWindow->projectList()->setNavigationCalendar(m_datePickers->navigationCalendar());
+        connect(this, &KPController::calendarSetUp, m_datePickers, &KPDatePickers::setUpCalendar);
+        connect(m_datePickers, &KPDatePickers::goToCalendarDateRequested, this,
+                &KPController::goToCalendarDate);
     }
     m_fileCommands->setCalendar(m_rulerView.get());
 
@@ -208,6 +215,18 @@ void KPController::setUpCalendar()
 {
     Q_EMIT calendarSetUp(m_prefs->boolForKey(key("monday first")),
                          KPDefaults::activeDays(*m_prefs));
+}
+
+void KPController::goToCalendarDate()
+{
+    if (m_datePickers && m_datePickers->navigationCalendar())
+        goToDate(m_datePickers->navigationCalendar()->currentDate());
+}
+
+void KPController::showCalendar(int tag)
+{
+    if (m_datePickers)
+        m_datePickers->showCalendar(tag);
 }
 
 void KPController::reloadPreferences()

@@ -27,6 +27,7 @@
 #include <optional>
 
 class KPCalendar;
+class KPDatePickers;
 class KPFileCommands;
 class KPInspector;
 class KPMainWindow;
@@ -157,6 +158,8 @@ public:
     // Enabling rules.
     const KPCommandRules &commandRules() const { return m_commandRules; }
     KPTimeNavigator *timeNavigator() const { return m_timeNavigator; }
+    // The floating, pop-up and navigation calendars (made with the window).
+    KPDatePickers *datePickers() const { return m_datePickers; }
     bool validateMenuItem(int tag) const { return m_commandRules.validateMenuItem(tag); }
     bool validateToolbarItem(const QString &identifier) const
     {
@@ -194,6 +197,10 @@ public Q_SLOTS:
     void goRight() { m_timeNavigator->goRight(); }
     void goToToday() { m_timeNavigator->goToToday(); }
     void goToDate(const CalendarDate &date) { m_timeNavigator->goToDate(date); }
+    // To the navigation calendar's day.
+    void goToCalendarDate();
+    // The floating calendar for the date field of that tag, or none (-1).
+    void showCalendar(int tag);
     void moveRulerSlider(int value) { m_timeNavigator->moveRulerSlider(value); }
     void changeScaleSlider(int value) { m_timeNavigator->changeScaleSlider(value); }
     void increaseScale() { m_timeNavigator->increaseScale(); }
@@ -269,6 +276,7 @@ private:
     KPViewSwitcher *m_views = nullptr;
     // Made with the main window, which holds it.
     KPInspector *m_inspector = nullptr;
+    KPDatePickers *m_datePickers = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
     QString m_libraryKeptAsidePath;
     KPCommandRules m_commandRules{[this] { return commandState(); }};

@@ -539,6 +539,8 @@ void KPMainWindow::buildMenus()
             &KPController::showRessources);
     QAction *info = addMenuItem(view, tr("Selection Information"), SelectionInfo);
     info->setCheckable(true);
+    view->addAction(tr("Calendar"), c, [c] { c->showCalendar(-1); })
+        ->setObjectName(QStringLiteral("showCalendarItem"));
     view->addSeparator();
     view->addAction(tr("Customize Toolbar…"), this, &KPMainWindow::customizeToolbarRequested);
 

@@ -76,6 +76,12 @@ KPProjectList::KPProjectList(QWidget *parent)
     });
 }
 
+void KPProjectList::setNavigationCalendar(QWidget *calendar)
+{
+    if (calendar)
+        static_cast<QVBoxLayout *>(layout())->addWidget(calendar, 0, Qt::AlignHCenter);
+}
+
 void KPProjectList::reloadData(const QList<KPProject *> &projects)
 {
     const int selected = selectedRow();

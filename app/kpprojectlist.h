@@ -34,6 +34,8 @@ public:
     QListWidget *recentProjects() const { return m_recentProjects; }
     QListWidget *remoteProjects() const { return m_remoteProjects; }
     QSplitter *splitter() const { return m_splitter; }
+    // The navigation calendar, at the foot of the pane (the pane owns it).
+    void setNavigationCalendar(QWidget *calendar);
 
 Q_SIGNALS:
     // The user chose a row.

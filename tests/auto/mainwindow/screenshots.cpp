@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+int takeCalendarShots(KPController &controller, const QString &out);
+
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
@@ -63,5 +65,6 @@ int main(int argc, char *argv[])
         }
     }
     failures += takeInspectorShots(controller, out);
+    failures += takeCalendarShots(controller, out);
     return failures == 0 ? 0 : 1;
 }
