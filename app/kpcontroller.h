@@ -27,6 +27,7 @@
 #include <optional>
 
 class KPCalendar;
+class KPContactsDatabase;
 class KPDatePickers;
 class KPFileCommands;
 class KPInspector;
@@ -276,6 +277,8 @@ private:
     KPViewSwitcher *m_views = nullptr;
     // Made with the main window, which holds it.
     KPInspector *m_inspector = nullptr;
+    // The contacts folders the inspector looks resources up in.
+    std::shared_ptr<KPContactsDatabase> m_contacts;
     KPDatePickers *m_datePickers = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
     QString m_libraryKeptAsidePath;

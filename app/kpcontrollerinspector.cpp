@@ -2,6 +2,7 @@
 // main window, and every source of selection wired to its one refresh.
 
 #include "app/calendars/kpdatefield.h"
+#include "app/calendars/kpdatepickers.h"
 #include "app/inspector/kpinspector.h"
 #include "app/kpbrushheaderview.h"
 #include "app/kpcontroller.h"
@@ -14,10 +15,12 @@
 #include "gantt/kpprojectview.h"
 #include "gantt/kpressourcesoutline.h"
 #include "gantt/kprulerview.h"
+#include "platform/kpcontacts.h"
 #include "platform/preferences.h"
 #include "platform/webdavaccount.h"
 #include "scheduling/kpcalendar.h"
 
+#include <QDir>
 #include <QMessageBox>
 
 void KPController::setUpInspector()
@@ -31,6 +34,9 @@ void KPController::setUpInspector()
     context.library = &m_arrayForRessourcesManager;
     context.icons = &m_icons;
     context.formatter = &m_currentFormatter;
+    m_contacts = std::make_shared<KPContactsDatabase>(
+        KPContactsDatabase::foldersFromPreferences(*m_prefs, QDir::homePath()));
+    context.contacts = m_contacts.get();
     context.alert = [w](const QString &message) {
         QMessageBox box(QMessageBox::Warning, tr("Alert"), message, QMessageBox::Ok, w);
         box.setWindowModality(Qt::WindowModal);
@@ -45,6 +51,7 @@ void KPController::setUpInspector()
     };
     m_inspector = new KPInspector(context);
     m_inspector->setActionStyles(m_prefs->arrayForKey(QStringLiteral("actions Styles")));
+    m_inspector->setDatePickers(m_datePickers);
     w->setInspectorBox(m_inspector);
 
     KPInspector *inspector = m_inspector;
@@ -72,6 +79,8 @@ void KPController::setUpInspector()
             });
     connect(this, &KPController::preferencesReloaded, inspector, [this, inspector, refresh] {
         inspector->setActionStyles(m_prefs->arrayForKey(QStringLiteral("actions Styles")));
+        m_contacts->setFolders(
+            KPContactsDatabase::foldersFromPreferences(*m_prefs, QDir::homePath()));
         refresh();
     });
     connect(inspector, &KPInspector::titleChanged, w->inspectorHeader(),

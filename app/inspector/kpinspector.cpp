@@ -73,8 +73,6 @@ KPInspector::KPInspector(const KPInspectorContext &context, QWidget *parent)
         m_projectPage->reloadAlerts();
         Q_EMIT alertDayRequested(day);
     });
-    connect(m_ressourcePage, &KPRessourcePage::writeMailRequested, this,
-            &KPInspector::writeMailRequested);
 
     setAutoFillBackground(true);
     applyBackground();

@@ -88,7 +88,6 @@ Q_SIGNALS:
     void projectValidated(KPProject *project);
     // Show that day in the chart (an alert was chosen or written).
     void alertDayRequested(const CalendarDate &day);
-    void writeMailRequested(const QString &address);
 
 private:
     void showPage(Page page);

@@ -3,10 +3,10 @@
 #include "app/calendars/kpdatefield.h"
 #include "app/inspector/kpattachedfileslist.h"
 #include "app/inspector/kpcolorwell.h"
-#include "app/inspector/kplibraryticks.h"
 #include "app/inspector/kpvalidatebuttons.h"
 #include "model/kpdatecheck.h"
 #include "model/kpproject.h"
+#include "model/kpressourceticks.h"
 #include "model/kpressourcewalk.h"
 #include "platform/kpcurrencyformatter.h"
 
@@ -19,16 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Groups do not count: a group of that name is not the resource.
-bool hasRessourceNamed(const KPRessourcesTree &tree, const QString &name)
-{
-    using KPRessourceWalk::Step;
-    return KPRessourceWalk::walk(tree.ressourcesTree(), [&](const auto &visit) {
-        return !visit.record->isGroup() && visit.record->name() == name ? Step::Stop
-                                                                        : Step::Continue;
-    });
-}
 
 Qt::CheckState checkState(int state)
 {
@@ -285,7 +275,7 @@ void KPProjectPage::reloadLibrary()
     m_library->clear();
     m_libraryRecords.clear();
     if (m_project && m_context.library) {
-        updateLibraryTicks(*m_context.library, m_project->ressources());
+        KPRessourceTicks::updateActivated(*m_context.library, m_project);
         // The root group stands for the whole library: its members are the
         // top rows.
         const KPRessourceRecordPtr root = m_context.library->root();
@@ -304,7 +294,8 @@ void KPProjectPage::fillLibraryItems(QTreeWidgetItem *parent, const KPRessourceL
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_library);
         item->setText(0, record->name());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, checkState(KPRessourcesTree::state(record, kActivatedKey)));
+        item->setCheckState(
+            0, checkState(KPRessourcesTree::state(record, KPRessourceTicks::activatedKey)));
         item->setData(0, Qt::UserRole, int(m_libraryRecords.size()));
         m_libraryRecords.append(record);
         if (record->childs())
@@ -317,7 +308,8 @@ void KPProjectPage::updateLibraryCheckStates()
     m_fillingLibrary = true;
     for (QTreeWidgetItemIterator it(m_library); *it; ++it) {
         const int index = (*it)->data(0, Qt::UserRole).toInt();
-        const int state = KPRessourcesTree::state(m_libraryRecords.value(index), kActivatedKey);
+        const int state =
+            KPRessourcesTree::state(m_libraryRecords.value(index), KPRessourceTicks::activatedKey);
         (*it)->setCheckState(0, checkState(state));
     }
     m_fillingLibrary = false;
@@ -336,24 +328,8 @@ void KPProjectPage::setLibraryTick(const KPRessourceRecordPtr &record, bool on)
     KPProject *p = m_project;
     if (!p || !record || !m_context.library)
         return;
-    using KPRessourceWalk::Step;
-    KPRessourceList members;
-    KPRessourceWalk::walkFrom(record, [&](const auto &visit) {
-        if (!visit.record->isGroup())
-            members.append(visit.record);
-        return Step::Continue;
-    });
-    // The whole tick is one change: one snapshot.
-    p->suspendSnapshots();
-    for (const KPRessourceRecordPtr &member : std::as_const(members)) {
-        const bool has = hasRessourceNamed(p->ressources(), member->name());
-        if (on && !has)
-            p->addRessourceToProject(member);
-        else if (!on && has)
-            p->delRessourceByName(member->name());
-    }
-    p->resumeSnapshots();
-    updateLibraryTicks(*m_context.library, p->ressources());
+    // One change of the project, one snapshot; the ticks follow.
+    KPRessourceTicks::setActivated(*m_context.library, *p, record, on);
     updateLibraryCheckStates();
     Q_EMIT p->ressourcesNeedReload();
     Q_EMIT p->chartNeedsRedraw();

@@ -1,5 +1,6 @@
 #include "app/inspector/kpressourcepage.h"
 
+#include "app/contacts/kpcontactbox.h"
 #include "app/inspector/kpressourceinfosview.h"
 #include "app/inspector/kpvalidatebuttons.h"
 #include "app/sheets/kpiconswindow.h"
@@ -9,7 +10,6 @@
 #include "platform/kpcontacts.h"
 
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QToolButton>
@@ -32,30 +32,15 @@ KPRessourcePage::KPRessourcePage(const KPInspectorContext &context, QWidget *par
     connect(m_icon, &QToolButton::clicked, this, &KPRessourcePage::showIconsWindow);
     m_infos = new KPRessourceInfosView;
     addField({}, m_infos);
-    connect(m_infos, &KPRessourceInfosView::sendMail, this, &KPRessourcePage::writeMailRequested);
-
-    // The contact box of the contacts folders is placed here; until then,
-    // and for a resource without a contact, the empty box.
-    m_contactSlot = new QWidget;
-    m_contactSlot->setObjectName(QStringLiteral("KPIABBox"));
-    m_contactLayout = new QVBoxLayout(m_contactSlot);
-    m_contactLayout->setContentsMargins(0, 0, 0, 0);
-    m_emptyContact = new QLabel(tr("No contact"));
-    m_emptyContact->setObjectName(QStringLiteral("KPIABEmpty"));
-    m_emptyContact->setAlignment(Qt::AlignCenter);
-    m_emptyContact->setMinimumHeight(60);
-    m_emptyContact->setFrameShape(QFrame::StyledPanel);
-    m_contactLayout->addWidget(m_emptyContact);
-    addField(tr("Contact"), m_contactSlot);
+    m_contactBox = new KPContactBox;
+    m_contactBox->setObjectName(QStringLiteral("KPIABBox"));
+    addField(tr("Contact"), m_contactBox);
+    // The address shown is the contact's first one: the box writes the mail.
+    connect(m_infos, &KPRessourceInfosView::sendMail, m_contactBox,
+            &KPContactBox::resourceWriteEMail);
 
     addValidateButtons(
         pageLayout(), this, [this] { validateRessource(); }, [this] { cancelRessource(); });
-}
-
-void KPRessourcePage::setContactBox(QWidget *box)
-{
-    m_emptyContact->hide();
-    m_contactLayout->addWidget(box);
 }
 
 void KPRessourcePage::showRessource(KPProject *project, const KPRessourceRecordPtr &record)
@@ -95,7 +80,7 @@ void KPRessourcePage::refill()
     if (contact && !contact->emails.isEmpty())
         infos.insert(QStringLiteral("email"), contact->emails.first());
     m_infos->setRessourceInfos(infos);
-    Q_EMIT contactRequested(name);
+    m_contactBox->showContact(contact);
 }
 
 bool KPRessourcePage::nameTakenElsewhere(const QString &name) const

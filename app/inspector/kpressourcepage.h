@@ -6,11 +6,10 @@
 
 #include <QPointer>
 
+class KPContactBox;
 class KPIconsWindow;
 class KPRessourceInfosView;
-class QLabel;
 class QToolButton;
-class QVBoxLayout;
 
 // The resource inspector: name, cost, icon, the contact box and the
 // resource's cost and e-mail (KPRessourceInfosView).
@@ -26,10 +25,8 @@ public:
     void showRessource(KPProject *project, const KPRessourceRecordPtr &record);
     KPRessourceRecordPtr ressource() const { return m_record; }
     KPRessourceInfosView *infosView() const { return m_infos; }
-    // Where the contact box goes (KPIABBox); it shows the empty box until one
-    // is placed with setContactBox.
-    QWidget *contactSlot() const { return m_contactSlot; }
-    void setContactBox(QWidget *box);
+    // The person found in the contacts for the resource (KPIABBox).
+    KPContactBox *contactBox() const { return m_contactBox; }
 
     bool validateRessource();
     void cancelRessource() { refill(); }
@@ -37,12 +34,6 @@ public:
     void showIconsWindow();
     // Stores the icon's image under "Icon" and its index under "iconFile".
     void setRessourceIcon(int index);
-
-Q_SIGNALS:
-    // The e-mail button of the resource's infos (resourceWriteEMail:).
-    void writeMailRequested(const QString &address);
-    // The contact box should show the person of that name.
-    void contactRequested(const QString &ressourceName);
 
 private:
     void refill();
@@ -54,9 +45,7 @@ private:
     QLineEdit *m_name = nullptr;
     QLineEdit *m_cost = nullptr;
     QToolButton *m_icon = nullptr;
-    QWidget *m_contactSlot = nullptr;
-    QVBoxLayout *m_contactLayout = nullptr;
-    QLabel *m_emptyContact = nullptr;
+    KPContactBox *m_contactBox = nullptr;
     KPRessourceInfosView *m_infos = nullptr;
     QPointer<KPIconsWindow> m_iconsWindow;
 };

@@ -11,7 +11,7 @@
 #include "projectbuilder.h"
 
 #include "app/inspector/kpinspector.h"
-#include "app/inspector/kplibraryticks.h"
+#include "model/kpressourceticks.h"
 #include "model/kpressourcewalk.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
@@ -58,17 +58,18 @@ void referenceTicks(KPRessourcesTree &library, const KPProject &project)
     using KPRessourceWalk::Step;
     KPRessourceWalk::walk(library.ressourcesTree(), [&](const auto &visit) {
         if (!visit.record->isGroup())
-            visit.record->setValue(kActivatedKey, project.isUsingRessource(visit.record) ? 1 : 0);
+            visit.record->setValue(KPRessourceTicks::activatedKey,
+                                   project.isUsingRessource(visit.record) ? 1 : 0);
         return Step::Continue;
     });
-    library.updateStates(kActivatedKey);
+    library.updateStates(KPRessourceTicks::activatedKey);
 }
 
 QList<int> ticks(const KPRessourcesTree &library)
 {
     QList<int> out;
     KPRessourceWalk::walk(library.ressourcesTree(), [&](const auto &visit) {
-        out.append(KPRessourcesTree::state(visit.record, kActivatedKey));
+        out.append(KPRessourcesTree::state(visit.record, KPRessourceTicks::activatedKey));
         return KPRessourceWalk::Step::Continue;
     });
     return out;
@@ -142,7 +143,8 @@ int main(int argc, char *argv[])
     });
     const bool projectShown = inspector.currentPage() == KPInspector::Page::Project;
 
-    const Timing ours = timeRuns(runs, [&] { updateLibraryTicks(library, project->ressources()); });
+    const Timing ours =
+        timeRuns(runs, [&] { KPRessourceTicks::updateActivated(library, project.get()); });
     const QList<int> ourTicks = ticks(library);
     const Timing reference = timeRuns(5, [&] { referenceTicks(library, *project); });
     const bool same = ticks(library) == ourTicks;

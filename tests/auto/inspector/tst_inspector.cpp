@@ -1,7 +1,7 @@
 #include "app/calendars/kpdatefield.h"
+#include "app/contacts/kpcontactbox.h"
 #include "app/inspector/kpalertpage.h"
 #include "app/inspector/kpinspector.h"
-#include "app/inspector/kplibraryticks.h"
 #include "app/inspector/kpmilestonepage.h"
 #include "app/inspector/kpprocesspage.h"
 #include "app/inspector/kpprojectpage.h"
@@ -16,6 +16,8 @@
 #include "gantt/kpganttview.h"
 #include "gantt/kpressourcesoutline.h"
 #include "model/kpproject.h"
+#include "model/kpressourceticks.h"
+#include "platform/kpcontacts.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 #include "scheduling/kpdependencyscheduler.h"
@@ -23,6 +25,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -298,6 +302,7 @@ private Q_SLOTS:
     void passwordBox();
     void commentStoredWhenEditingEnds();
     void refreshLeavesTypedTextAlone();
+    void ressourceShowsItsContact();
     void controllerRoutesEverySelection();
 };
 
@@ -595,7 +600,7 @@ void tst_Inspector::libraryTicks()
     // One member off: the group is partly used.
     crewItem->child(0)->setCheckState(0, Qt::Unchecked);
     QVERIFY(!root.contains(carol));
-    QCOMPARE(KPRessourcesTree::state(crew, kActivatedKey), -1);
+    QCOMPARE(KPRessourcesTree::state(crew, KPRessourceTicks::activatedKey), -1);
     QCOMPARE(crewItem->checkState(0), Qt::PartiallyChecked);
 
     // A group of the project named like a library resource stays.
@@ -604,7 +609,7 @@ void tst_Inspector::libraryTicks()
     f.inspector->projectPage()->setLibraryTick(dave, false);
     QVERIFY(!root.contains(dave));
     QVERIFY(root.contains(daveGroup));
-    QCOMPARE(KPRessourcesTree::state(crew, kActivatedKey), 0);
+    QCOMPARE(KPRessourcesTree::state(crew, KPRessourceTicks::activatedKey), 0);
     QCOMPARE(crewItem->checkState(0), Qt::Unchecked);
 
     // Ticking a name the project already has adds nothing.
@@ -676,6 +681,30 @@ void tst_Inspector::refreshLeavesTypedTextAlone()
     // Another task is another page content.
     f.select(f.addTask(QStringLiteral("Test"), KPTask::TaskType, day(1, 9), 1));
     QCOMPARE(name->text(), QStringLiteral("Test"));
+}
+
+void tst_Inspector::ressourceShowsItsContact()
+{
+    Fixture f;
+    QDir(f.dir.path()).mkpath(QStringLiteral("cards"));
+    QFile card(f.dir.filePath(QStringLiteral("cards/alice.vcf")));
+    QVERIFY(card.open(QIODevice::WriteOnly));
+    card.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Alice Martin\r\nN:Martin;Alice;;;\r\n"
+               "EMAIL;TYPE=work:alice@example.org\r\nEND:VCARD\r\n");
+    card.close();
+    KPContactsDatabase contacts({f.dir.filePath(QStringLiteral("cards"))});
+    f.inspector->context().contacts = &contacts;
+
+    f.selectRow(f.alice);
+    KPRessourceInfosView *infos = f.inspector->ressourcePage()->infosView();
+    QCOMPARE(infos->email(), QStringLiteral("alice@example.org"));
+    QVERIFY(infos->emailButton()->isEnabled());
+    QVERIFY(f.inspector->ressourcePage()->contactBox()->contact().has_value());
+
+    f.selectRow(f.bob);
+    QVERIFY(infos->email().isEmpty());
+    QVERIFY(!infos->emailButton()->isEnabled());
+    QVERIFY(!f.inspector->ressourcePage()->contactBox()->contact().has_value());
 }
 
 void tst_Inspector::controllerRoutesEverySelection()
