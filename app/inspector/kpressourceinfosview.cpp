@@ -35,6 +35,8 @@ void KPRessourceInfosView::setRessourceInfos(const std::optional<QVariantMap> &i
     m_email = infos ? infos->value(QStringLiteral("email")).toString() : QString();
     m_cost->setText(infos ? infos->value(QStringLiteral("cost")).toString() : QString());
     m_emailButton->setText(m_email);
+    // The pane is narrow: a long address is cut, the tip shows it whole.
+    m_emailButton->setToolTip(m_email);
     m_emailButton->setEnabled(!m_email.isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "model/kpproject.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -25,6 +26,26 @@ KPTaskPtr firstOfType(const KPProject &project, int type)
 }
 
 } // namespace
+
+// A card for the first resource of the sample, in the user's contacts
+// folder, so the resource page shows its contact box filled.
+void writeSampleCard(const QString &name)
+{
+    const QString folder = QDir::home().filePath(QStringLiteral(".local/share/contacts"));
+    QDir().mkpath(folder);
+    QFile card(QDir(folder).filePath(QStringLiteral("sample.vcf")));
+    if (!card.open(QIODevice::WriteOnly))
+        return;
+    const QStringList words = name.split(u' ');
+    card.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%1\r\nN:%2;%3;;;\r\n"
+                              "EMAIL;TYPE=work:claire.dubois@example.com\r\n"
+                              "TEL;TYPE=work:+33 1 23 45 67 89\r\n"
+                              "TEL;TYPE=cell:+33 6 12 34 56 78\r\nORG:Example Studio\r\n"
+                              "ADR;TYPE=work:;;12 rue des Lilas;Lyon;Rhone;69003;France\r\n"
+                              "END:VCARD\r\n")
+                   .arg(name, words.value(1), words.value(0))
+                   .toUtf8());
+}
 
 int takeInspectorShots(KPController &controller, const QString &out)
 {
@@ -49,6 +70,8 @@ int takeInspectorShots(KPController &controller, const QString &out)
         for (int row = 0; row < outline->numberOfRows(); ++row) {
             const KPRessourceRecordPtr record = outline->recordAtRow(row);
             if (record && !record->isGroup() && record != project->nobody()) {
+                writeSampleCard(record->name());
+                controller.reloadPreferences();
                 outline->selectRow(row);
                 inspector->setSelectedRow(record);
                 break;
