@@ -14,6 +14,7 @@
 #include "app/kpsampleproject.h"
 #include "gantt/kpganttinteraction.h"
 #include "gantt/kpganttview.h"
+#include "gantt/kpgeneratedicons.h"
 #include "gantt/kpressourcesoutline.h"
 #include "model/kpproject.h"
 #include "model/kpressourceticks.h"
@@ -303,6 +304,9 @@ private Q_SLOTS:
     void commentStoredWhenEditingEnds();
     void refreshLeavesTypedTextAlone();
     void ressourceShowsItsContact();
+    void iconChosenIsStored();
+    void alertsListAndProjectSwitch();
+    void cancelRefillsFromTheModel();
     void controllerRoutesEverySelection();
 };
 
@@ -705,6 +709,60 @@ void tst_Inspector::ressourceShowsItsContact()
     QVERIFY(infos->email().isEmpty());
     QVERIFY(!infos->emailButton()->isEnabled());
     QVERIFY(!f.inspector->ressourcePage()->contactBox()->contact().has_value());
+}
+
+void tst_Inspector::iconChosenIsStored()
+{
+    Fixture f;
+    KPGeneratedIcons icons;
+    f.inspector->context().icons = &icons;
+    f.selectRow(f.bob);
+    f.inspector->ressourcePage()->setRessourceIcon(42);
+    QCOMPARE(f.bob->value(QStringLiteral("iconFile")).toInt(), 42);
+    QCOMPARE(f.bob->value(QStringLiteral("Icon")).value<KPImage>(), icons.iconForIndex(42));
+    QCOMPARE(f.snapshots(), 1);
+    // Out of the list: nothing.
+    f.inspector->ressourcePage()->setRessourceIcon(170);
+    QCOMPARE(f.bob->value(QStringLiteral("iconFile")).toInt(), 42);
+    QCOMPARE(f.snapshots(), 1);
+}
+
+void tst_Inspector::alertsListAndProjectSwitch()
+{
+    Fixture f;
+    auto *list = f.field<QTreeWidget>("alerts");
+    f.select(nullptr);
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Meeting"));
+    QVERIFY(list->topLevelItem(0)->text(1).isEmpty());
+    f.prefs->setBool(QStringLiteral("daily event info"), true);
+    f.inspector->refreshItemController();
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("09:00"));
+
+    QSignalSpy days(f.inspector.get(), &KPInspector::alertDayRequested);
+    list->topLevelItem(0)->setSelected(true);
+    QCOMPARE(f.inspector->currentPage(), Page::Alert);
+    QCOMPARE(f.field<QLineEdit>("KPIalertName")->text(), QStringLiteral("Meeting"));
+    QCOMPARE(days.count(), 1);
+
+    // Showing a project again empties the alert page and the selection.
+    f.inspector->setProject(f.project.get());
+    QCOMPARE(f.inspector->currentPage(), Page::Project);
+    QVERIFY(f.field<QLineEdit>("KPIalertName")->text().isEmpty());
+    QVERIFY(!f.inspector->alertPage()->alert());
+    QVERIFY(list->selectedItems().isEmpty());
+}
+
+void tst_Inspector::cancelRefillsFromTheModel()
+{
+    Fixture f;
+    f.select(f.run);
+    f.setText("KPIProcessName", QStringLiteral("Renamed"));
+    f.setText("KPIProcessDuration", QStringLiteral("9"));
+    f.inspector->processPage()->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+    QCOMPARE(f.field<QLineEdit>("KPIProcessName")->text(), QStringLiteral("Run"));
+    QCOMPARE(f.field<QLineEdit>("KPIProcessDuration")->text(), QStringLiteral("3"));
+    QCOMPARE(f.run->taskName(), QStringLiteral("Run"));
+    QCOMPARE(f.snapshots(), 0);
 }
 
 void tst_Inspector::controllerRoutesEverySelection()
