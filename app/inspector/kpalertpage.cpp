@@ -98,7 +98,6 @@ bool KPAlertPage::validateAlert()
     project->resumeSnapshots();
     Q_EMIT project->chartNeedsRedraw();
     refill();
-    Q_EMIT modelChanged();
     Q_EMIT alertDayRequested(*start);
     return true;
 }

@@ -30,10 +30,6 @@ public:
     // A duration field holds working days (taskDuration + 1), 1 .. this.
     static constexpr int kMaxDurationField = 36501;
 
-Q_SIGNALS:
-    // A validate (or a tick, a rename) wrote into the model.
-    void modelChanged();
-
 protected:
     // Adds a small caption and the field below it.
     void addField(const QString &caption, QWidget *field);

@@ -76,6 +76,5 @@ bool KPMilestonePage::validateMilestone()
     project->resumeSnapshots();
     Q_EMIT project->chartNeedsRedraw();
     refill();
-    Q_EMIT modelChanged();
     return true;
 }

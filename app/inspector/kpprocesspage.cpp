@@ -84,6 +84,5 @@ bool KPProcessPage::validateProcess()
     project->resumeSnapshots();
     Q_EMIT project->chartNeedsRedraw();
     refill();
-    Q_EMIT modelChanged();
     return true;
 }

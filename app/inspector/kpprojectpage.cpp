@@ -188,7 +188,6 @@ bool KPProjectPage::validateProject()
     Q_EMIT p->chartNeedsRedraw();
     refill();
     Q_EMIT projectValidated(p);
-    Q_EMIT modelChanged();
     return true;
 }
 
@@ -333,5 +332,4 @@ void KPProjectPage::setLibraryTick(const KPRessourceRecordPtr &record, bool on)
     updateLibraryCheckStates();
     Q_EMIT p->ressourcesNeedReload();
     Q_EMIT p->chartNeedsRedraw();
-    Q_EMIT modelChanged();
 }

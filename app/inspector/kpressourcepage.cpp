@@ -120,7 +120,6 @@ bool KPRessourcePage::validateRessource()
     Q_EMIT project->ressourcesNeedReload();
     Q_EMIT project->chartNeedsRedraw();
     refill();
-    Q_EMIT modelChanged();
     return true;
 }
 
@@ -154,5 +153,4 @@ void KPRessourcePage::setRessourceIcon(int index)
     Q_EMIT project->ressourcesNeedReload();
     Q_EMIT project->chartNeedsRedraw();
     refill();
-    Q_EMIT modelChanged();
 }

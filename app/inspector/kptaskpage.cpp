@@ -192,6 +192,5 @@ bool KPTaskPage::validateTask()
     Q_EMIT project->ressourcesNeedReload();
     Q_EMIT project->chartNeedsRedraw();
     refill();
-    Q_EMIT modelChanged();
     return true;
 }

@@ -292,7 +292,7 @@ private Q_SLOTS:
     void selectionChoosesThePage_data();
     void selectionChoosesThePage();
     void globalProjectDisablesEveryField();
-    void taskDurationOneEndsOnItsBeginDay();
+    void taskDurationSetsTheEnd();
     void untickingEveryResourceRestoresTheTicks();
     void secondResourceTakesTaskOffNobody();
     void renameToNobodyKeepsNameStoresCost();
@@ -462,11 +462,19 @@ void tst_Inspector::globalProjectDisablesEveryField()
     QCOMPARE(f.inspector->backgroundColor(), QColor::fromRgbF(0.5f, 0.5f, 0.5f));
 }
 
-void tst_Inspector::taskDurationOneEndsOnItsBeginDay()
+void tst_Inspector::taskDurationSetsTheEnd()
 {
     Fixture f;
     f.select(f.build);
     QCOMPARE(f.field<QLineEdit>("KPItaskDuration")->text(), QStringLiteral("5"));
+    // A longer task pushes its successor through the date rules.
+    QVERIFY(
+        f.project->addDependencyToProject(KPDependency::create(f.build, f.run, f.alice, f.alice)));
+    f.setText("KPItaskDuration", QStringLiteral("10"));
+    QVERIFY(f.inspector->taskPage()->validateTask());
+    QCOMPARE(f.build->taskEndDate(), day(1, 19).withTime(23, 59, 0));
+    QVERIFY(f.run->taskBeginDate() > f.build->taskEndDate());
+
     QCOMPARE(f.field<KPDateField>("KPItaskBeginDate")->text(), QStringLiteral("08/01/2024"));
     f.setText("KPItaskDuration", QStringLiteral("1"));
     f.setText("KPItaskBeginDate", QStringLiteral("10/01/2024"));
