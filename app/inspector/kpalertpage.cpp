@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 KPAlertPage::KPAlertPage(const KPInspectorContext &context, QWidget *parent)
@@ -61,6 +62,7 @@ void KPAlertPage::refill()
     m_start->setText(a->alertStartHour().format(QStringLiteral("%H:%M")));
     m_end->setText(a->alertEndHour().format(QStringLiteral("%H:%M")));
     m_comment->setPlainText(a->alertComment());
+    m_comment->document()->setModified(false);
 }
 
 bool KPAlertPage::validateAlert()

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 KPMilestonePage::KPMilestonePage(const KPInspectorContext &context, QWidget *parent)
@@ -47,6 +48,7 @@ void KPMilestonePage::refill()
     m_date->setDate(m->taskBeginDate());
     m_color->setColor(m->taskColor());
     m_notes->setPlainText(m->taskNotes());
+    m_notes->document()->setModified(false);
 }
 
 bool KPMilestonePage::validateMilestone()

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 KPProcessPage::KPProcessPage(const KPInspectorContext &context, QWidget *parent)
@@ -53,6 +54,7 @@ void KPProcessPage::refill()
     m_begin->setDateFormat(m_context.dateFormat());
     m_begin->setDate(p->taskBeginDate());
     m_notes->setPlainText(p->taskNotes());
+    m_notes->document()->setModified(false);
 }
 
 bool KPProcessPage::validateProcess()

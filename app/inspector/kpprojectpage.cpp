@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -151,6 +152,7 @@ void KPProjectPage::refill()
     m_dotMac->setChecked(p->canSynchWithDotMac());
     m_dotMac->setEnabled(m_context.webDavAccountValid && m_context.webDavAccountValid());
     m_comment->setPlainText(p->projectComment());
+    m_comment->document()->setModified(false);
     m_files->setPaths(p->projectAttachedFiles());
     reloadAlerts();
     reloadLibrary();

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 KPTaskPage::KPTaskPage(const KPInspectorContext &context, QWidget *parent)
@@ -99,6 +100,7 @@ void KPTaskPage::refill()
     m_begin->setDate(t->taskBeginDate());
     m_color->setColor(t->taskColor());
     m_notes->setPlainText(t->taskNotes());
+    m_notes->document()->setModified(false);
     m_locked->setChecked(t->isLocked());
     m_completion->setValue(t->taskCompletion());
     m_displayOption->setChecked(t->displayPriority() == 0);
