@@ -27,8 +27,10 @@
 #include <optional>
 
 class KPCalendar;
+class KPContactsDatabase;
 class KPDatePickers;
 class KPFileCommands;
+class KPInspector;
 class KPMainWindow;
 class KPProjectView;
 class KPScheduler;
@@ -121,6 +123,8 @@ public:
     bool isGlobalProjectDisplayed() const { return m_views->isGlobalProjectDisplayed(); }
     // The view mode, panes and display options (KPViewSwitcher).
     KPViewSwitcher *viewSwitcher() const { return m_views; }
+    // The inspector box of the right-hand pane.
+    KPInspector *inspector() const { return m_inspector; }
     // What the chart draws.
     DrawingMode viewModeSelected() const { return m_views->drawingMode(); }
     View currentViewModeSelected() const { return m_views->view(); }
@@ -225,6 +229,8 @@ public Q_SLOTS:
     void closeFirstTimeWindow();
     void switchDisplayClosedDaysUp() { m_views->switchDisplayClosedDaysUp(); }
     void switchDisplayDivider() { m_views->switchDisplayDivider(); }
+    // Project > "Password…": the password sheet for the project shown.
+    void projectPassword();
 
 Q_SIGNALS:
     // The windows re-apply every preference (reloadPreferences).
@@ -242,6 +248,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The window's side of start-up and of the preferences.
     void setUpMainWindow();
+    void setUpInspector();
     void applyPreferencesToViews();
     void reloadProjectList();
     void showProjectInViews(KPProject *project);
@@ -268,6 +275,10 @@ private:
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     KPViewSwitcher *m_views = nullptr;
+    // Made with the main window, which holds it.
+    KPInspector *m_inspector = nullptr;
+    // The contacts folders the inspector looks resources up in.
+    std::shared_ptr<KPContactsDatabase> m_contacts;
     KPDatePickers *m_datePickers = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
     QString m_libraryKeptAsidePath;

@@ -132,6 +132,7 @@ void KPController::setUpMainWindow()
 
     applyPreferencesToViews();
     m_views->setUpWindow();
+    setUpInspector();
 }
 
 void KPController::applyPreferencesToViews()

@@ -234,15 +234,9 @@ void KPMainWindow::buildViews(KPCalendar *calendar, Preferences *prefs)
         auto *layout = new QVBoxLayout(m_inspectorPane);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(new KPBrushHeaderView(tr("Project Inspector")));
-        auto *body = new QLabel(tr("Details of the selected project, task or resource "
-                                   "will be shown here."));
-        body->setObjectName(QStringLiteral("inspectorPlaceholder"));
-        body->setWordWrap(true);
-        body->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        body->setMargin(14);
-        body->setStyleSheet(QStringLiteral("color: #5b6b7d;"));
-        layout->addWidget(body, 1);
+        m_inspectorHeader = new KPBrushHeaderView(tr("Project Inspector"));
+        layout->addWidget(m_inspectorHeader);
+        // The controller puts the inspector box below (setInspectorBox).
         m_inspectorPane->setAutoFillBackground(true);
         QPalette palette = m_inspectorPane->palette();
         palette.setColor(QPalette::Window, QColor::fromRgbF(0.5f, 0.5f, 0.5f).lighter(170));
@@ -251,6 +245,11 @@ void KPMainWindow::buildViews(KPCalendar *calendar, Preferences *prefs)
     panes->addWidget(m_inspectorPane);
 
     setCentralWidget(central);
+}
+
+void KPMainWindow::setInspectorBox(QWidget *box)
+{
+    m_inspectorPane->layout()->addWidget(box);
 }
 
 QWidget *KPMainWindow::buildViewStrip()
@@ -548,7 +547,8 @@ void KPMainWindow::buildMenus()
     QMenu *project = menuBar()->addMenu(tr("&Project"));
     markLater(addMenuItem(project, tr("Critical Path"), CriticalPath));
     markLater(addMenuItem(project, tr("Add File to Project…"), AddFileToProject));
-    markLater(addMenuItem(project, tr("Password…"), ProjectPassword));
+    connect(addMenuItem(project, tr("Password…"), ProjectPassword), &QAction::triggered, c,
+            &KPController::projectPassword);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *helpItem = addMenuItem(help, tr("Keplan Project Help"), Help);

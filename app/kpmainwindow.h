@@ -8,6 +8,7 @@
 
 #include <array>
 
+class KPBrushHeaderView;
 class KPCalendar;
 class KPController;
 class KPGanttView;
@@ -70,6 +71,9 @@ public:
     QWidget *reportView() const { return m_reportView; }
     QWidget *pertView() const { return m_pertView; }
     QWidget *inspectorPane() const { return m_inspectorPane; }
+    KPBrushHeaderView *inspectorHeader() const { return m_inspectorHeader; }
+    // The inspector box, below the pane's header.
+    void setInspectorBox(QWidget *box);
     QWidget *emptyProjectView() const { return m_emptyProjectView; }
     // Shown over the chart in the resource-load view until that view exists.
     QLabel *ressourceLoadPlaceholder() const { return m_ressourceLoadPlaceholder; }
@@ -155,6 +159,7 @@ private:
     QWidget *m_reportView = nullptr;
     QWidget *m_pertView = nullptr;
     QWidget *m_inspectorPane = nullptr;
+    KPBrushHeaderView *m_inspectorHeader = nullptr;
     QWidget *m_emptyProjectView = nullptr;
     QLabel *m_ressourceLoadPlaceholder = nullptr;
 

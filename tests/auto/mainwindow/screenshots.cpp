@@ -5,6 +5,7 @@
 #include "app/kpcontroller.h"
 #include "app/kpmainwindow.h"
 #include "platform/preferences.h"
+#include "shots_inspector.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
             ++failures;
         }
     }
+    failures += takeInspectorShots(controller, out);
     failures += takeCalendarShots(controller, out);
     return failures == 0 ? 0 : 1;
 }
