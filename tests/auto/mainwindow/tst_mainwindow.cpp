@@ -898,6 +898,11 @@ private Q_SLOTS:
         counts = KPProjectInfosView::countsFor(*p);
         QCOMPARE(counts.ressources, 3);
         QCOMPARE(counts.freeRessources, 1);
+        // A group's members count, the group does not, a record listed twice once.
+        const KPRessourceRecordPtr team = KPRessourceRecord::createGroup(QStringLiteral("Team"));
+        team->setChilds({KPRessourceRecord::createResource(QStringLiteral("D")), people[0]});
+        p->ressources().rootChilds().append(team);
+        QCOMPARE(KPProjectInfosView::countsFor(*p).ressources, 4);
 
         // The name turns slanted at the first unsaved change.
         p->projectHasBeenSaved();

@@ -153,6 +153,36 @@ private Q_SLOTS:
         QCOMPARE(t.sons().at(0), t.sons().at(1));
     }
 
+    // The encoder writes records down to the archive's depth limit, counted
+    // from the depth it starts at (a list's records are one level down), and
+    // leaves deeper members out.
+    void nestingBeyondTheArchiveLimitIsCut()
+    {
+        const KPRessourceRecordPtr top = KPRessourceRecord::createGroup(QStringLiteral("g0"));
+        KPRessourceRecordPtr at = top;
+        for (int i = 1; i < kArchiveMaxDepth + 50; ++i) {
+            const KPRessourceRecordPtr next =
+                KPRessourceRecord::createGroup(QStringLiteral("g%1").arg(i));
+            at->setChilds({next});
+            at = next;
+        }
+        const auto levels = [](ArchiveValue record) {
+            int n = 0;
+            while (const ArchiveObjectPtr dict = record.object()) {
+                ++n;
+                const ArchiveObjectPtr members = dict->value(u"Childs").object();
+                if (!members || members->items().isEmpty())
+                    break;
+                record = members->items().first();
+            }
+            return n;
+        };
+        QCOMPARE(levels(KPRessourceEncoder().encode(top)), kArchiveMaxDepth + 1);
+        const ArchiveObjectPtr list = KPRessourceEncoder().encodeList({top}).object();
+        QVERIFY(list && list->items().size() == 1);
+        QCOMPARE(levels(list->items().first()), kArchiveMaxDepth);
+    }
+
     void selfContainingGroupIsCut()
     {
         ArchiveObjectPtr group = ArchiveObject::makeDictionary();
