@@ -57,9 +57,11 @@ void KPDatePickers::showNoWindowBorderCalendar(KPDateField *field)
 
 KPDateField *KPDatePickers::fieldForTag(int tag) const
 {
-    for (const QPointer<KPDateField> &field : m_fields) {
-        if (field && field->popUpTag() == tag)
-            return field;
+    // The latest field of a tag: a window made again attaches its new one
+    // while the old may still be alive.
+    for (auto field = m_fields.crbegin(); field != m_fields.crend(); ++field) {
+        if (*field && (*field)->popUpTag() == tag)
+            return *field;
     }
     return nullptr;
 }

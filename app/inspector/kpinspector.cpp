@@ -178,9 +178,9 @@ bool KPInspector::typingInCurrentPage() const
 
 void KPInspector::refreshItemController()
 {
-    m_ressourcePage->infosView()->setRessourceInfos(std::nullopt);
     KPProject *project = m_project;
     if (!project) {
+        m_ressourcePage->infosView()->setRessourceInfos(std::nullopt);
         m_shownItem = nullptr;
         showPage(Page::Empty);
         return;
@@ -220,6 +220,8 @@ void KPInspector::refreshItemController()
 
     if (page == m_current && item == m_shownItem && typingInCurrentPage())
         return;
+    // The load figures are the shown resource's only.
+    m_ressourcePage->infosView()->setRessourceInfos(std::nullopt);
     m_shownItem = item;
     switch (page) {
     case Page::Project:

@@ -822,6 +822,15 @@ void tst_Inspector::controllerRoutesEverySelection()
     QCOMPARE(w->inspectorHeader()->stringValue(), QStringLiteral("Task Inspector"));
     project->deselectAll();
 
+    // A later end moves the global project's end out with it.
+    inspector->refreshItemController();
+    QCOMPARE(inspector->currentPage(), Page::Project);
+    const CalendarDate later = project->projectEndDate().addDays(400);
+    inspector->projectPage()->endDateField()->setDate(later);
+    QVERIFY(inspector->projectPage()->validateProject());
+    QCOMPARE(project->projectEndDate().localDayNumber(), later.localDayNumber());
+    QVERIFY(c.fusion()->projectEndDate() >= project->projectEndDate());
+
     // The global project: every field disabled.
     c.switchProject(0);
     QVERIFY(c.openedProject() == c.fusion());
