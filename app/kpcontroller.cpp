@@ -154,6 +154,7 @@ void KPController::awakeFromNib()
             new KPTimeNavigator(m_mainWindow.get(), m_rulerView.get(), m_prefs.get(), this);
         m_fileCommands->setWindow(m_mainWindow.get());
         m_views->setWindow(m_mainWindow.get(), m_rulerView.get(), m_timeNavigator);
+        setUpPertAndReport();
     }
     m_fileCommands->setCalendar(m_rulerView.get());
 

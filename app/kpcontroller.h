@@ -29,6 +29,8 @@
 class KPCalendar;
 class KPFileCommands;
 class KPMainWindow;
+class KPPertController;
+class KPReportController;
 class KPProjectView;
 class KPScheduler;
 class KPSelectionInfoPanel;
@@ -129,6 +131,10 @@ public:
     bool timeNavButtonsEnabled() const { return m_timeNavigator->timeNavButtonsEnabled(); }
     bool viewButtonsDisabled() const { return m_views->viewButtonsDisabled(); }
     const QStringList &projectPathsList() const { return m_fileCommands->projectPathsList(); }
+
+    // The PERT chart's and the report's commands.
+    KPPertController *pertController() const { return m_pert; }
+    KPReportController *reportController() const { return m_report; }
 
     // The file commands (KPFileCommands): opening, closing, saving.
     KPFileCommands *fileCommands() const { return m_fileCommands; }
@@ -235,6 +241,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The window's side of start-up and of the preferences.
     void setUpMainWindow();
+    void setUpPertAndReport();
     void applyPreferencesToViews();
     void reloadProjectList();
     void showProjectInViews(KPProject *project);
@@ -261,6 +268,8 @@ private:
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     KPViewSwitcher *m_views = nullptr;
+    KPPertController *m_pert = nullptr;
+    KPReportController *m_report = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
     QString m_libraryKeptAsidePath;
     KPCommandRules m_commandRules{[this] { return commandState(); }};

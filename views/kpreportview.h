@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTreeView>
+
+class KPReportModel;
+
+// The report outline: not editable, columns resized by the user only, the
+// project line open and the task lines closed after each reload.
+class KPReportView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit KPReportView(QWidget *parent = nullptr);
+
+    KPReportModel *reportModel() const { return m_model; }
+    // After a new report: opens the project line.
+    void expandProjectLine();
+
+private:
+    KPReportModel *m_model = nullptr;
+};
