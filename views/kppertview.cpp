@@ -182,7 +182,7 @@ void KPPertView::drawArea(QPainter &painter, const QRectF &area)
         for (const KPPertBand &band : box.bands) {
             const QRectF bandRect = toQRect(band.rect);
             painter.drawText(bandRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                             metrics.elidedText(band.text, Qt::ElideRight, bandRect.width() - 4));
+                             metrics.elidedText(band.text, Qt::ElideRight, bandRect.width()));
         }
     }
 

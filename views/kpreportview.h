@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QTreeView>
 
 class KPReportModel;
 
-// The report outline: not editable, columns resized by the user only, the
-// project line open and the task lines closed after each reload.
+// The report outline: not editable, columns resized by the user only (and
+// kept across rebuilds), the project line open and the task lines closed
+// after each reload.
 class KPReportView : public QTreeView
 {
     Q_OBJECT
@@ -19,4 +21,6 @@ public:
 
 private:
     KPReportModel *m_model = nullptr;
+    // Column widths by report key.
+    QHash<QString, int> m_widths;
 };

@@ -136,9 +136,12 @@ private Q_SLOTS:
         QVERIFY(!(model->flags(plan) & Qt::ItemIsEditable));
         QCOMPARE(w->reportOutline()->header()->sectionResizeMode(0), QHeaderView::Interactive);
 
+        // A change while shown: in the outline at once, the widths kept.
+        w->reportOutline()->header()->resizeSection(2, 77);
         p->projectTasks().constFirst()->setName(QStringLiteral("Plan again"));
         QCOMPARE(model->index(0, 0, model->index(0, 0)).data().toString(),
                  QStringLiteral("Plan again"));
+        QCOMPARE(w->reportOutline()->header()->sectionSize(2), 77);
     }
 
     // "Owner" switched off and on again comes back at the right end; the
