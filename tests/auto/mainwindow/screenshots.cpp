@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+int takePertShots(KPController &controller, QMainWindow *window, const QString &out);
+
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
@@ -61,5 +63,6 @@ int main(int argc, char *argv[])
             ++failures;
         }
     }
+    failures += takePertShots(controller, window, out);
     return failures == 0 ? 0 : 1;
 }
