@@ -109,19 +109,25 @@ QImage KPArtwork::pertLook(int look, bool critical, const QSize &size)
         p.fillRect(r, g);
         break;
     }
-    case Style::Inset:
+    case Style::Inset: {
+        // Sunk into the page: a shadow along the top and left inside a frame.
         p.fillRect(r, l.light);
-        p.setPen(QPen(l.deep, edge * 1.5));
-        p.drawLine(inner.topLeft(), inner.topRight());
-        p.drawLine(inner.topLeft(), inner.bottomLeft());
-        p.setPen(QPen(Qt::white, edge * 1.5));
-        p.drawLine(inner.bottomLeft(), inner.bottomRight());
-        p.drawLine(inner.topRight(), inner.bottomRight());
+        QLinearGradient shadow(r.topLeft(), QPointF(0, edge * 5));
+        shadow.setColorAt(0, l.deep);
+        shadow.setColorAt(1, l.light);
+        p.fillRect(QRectF(0, 0, r.width(), edge * 5), shadow);
+        QLinearGradient side(r.topLeft(), QPointF(edge * 4, 0));
+        side.setColorAt(0, l.deep);
+        side.setColorAt(1, QColor(l.light.red(), l.light.green(), l.light.blue(), 0));
+        p.fillRect(QRectF(0, 0, edge * 4, r.height()), side);
+        p.setPen(QPen(l.deep.darker(130), edge));
+        p.drawRect(inner);
         break;
+    }
     case Style::Frame:
         p.fillRect(r, l.light);
-        p.setPen(QPen(l.deep, edge * 3));
-        p.drawRect(r.adjusted(edge * 1.5, edge * 1.5, -edge * 1.5, -edge * 1.5));
+        p.setPen(QPen(l.deep, edge * 2));
+        p.drawRect(r.adjusted(edge, edge, -edge, -edge));
         break;
     case Style::Metal: {
         QLinearGradient g(r.topLeft(), r.bottomLeft());
