@@ -1,5 +1,6 @@
 // The report page of the main window: the outline, its columns, when it is
-// rebuilt, and the text export from the File menu.
+// rebuilt, and the text export from the File menu; and the PERT page as the
+// controller shows it.
 
 #include "app/kpcontroller.h"
 #include "app/kpmainwindow.h"
@@ -9,6 +10,7 @@
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 #include "scheduling/kpreport.h"
+#include "views/kppertview.h"
 #include "views/kpreportmodel.h"
 #include "views/kpreportview.h"
 
@@ -212,6 +214,30 @@ private Q_SLOTS:
         QCOMPARE(alerts.size(), 2);
         QCOMPARE(alerts.at(0), QStringLiteral("Unable to export"));
         QVERIFY(alerts.at(1).startsWith(QStringLiteral("The file could not be created.")));
+    }
+
+    // Entering the PERT page computes the PERT values of the project shown
+    // and lays it out; without a project the chart has none.
+    void pertPageOnEntering()
+    {
+        Account account;
+        auto c = account.started();
+        KPPertView *chart = c->kpMainWindow()->pertChart();
+        KPProject *p = project();
+        const KPTaskPtr plan = p->projectTasks().at(0);
+        const KPTaskPtr build = p->projectTasks().at(1);
+        p->addDependencyToProject(KPDependency::create(plan, build, nullptr, nullptr));
+        c->addProject(p);
+        QCOMPARE(build->pertLevel(), 0);
+        c->switchToView(View::Pert);
+        QCOMPARE(c->kpMainWindow()->currentViewFrame()->currentWidget(),
+                 c->kpMainWindow()->pertView());
+        QCOMPARE(chart->project(), p);
+        QCOMPARE(build->pertLevel(), 1);
+        QCOMPARE(chart->chartLayout().links().size(), size_t(1));
+        QVERIFY(build->pertRect().x > plan->pertRect().x);
+        c->closeProject(false);
+        QVERIFY(!chart->project());
     }
 };
 
