@@ -45,8 +45,9 @@ class QWidget;
 // start-up and quit, and wires the small classes that do the work:
 // KPOpenProjects (the open projects and the global project), KPFileCommands
 // (open, close, save, save as, auto-save), KPTimeNavigator (periods,
-// navigation, scale), KPViewSwitcher (view mode, panes, display options)
-// and KPCommandRules (what menus and toolbar enable). It keeps the project
+// navigation, scale), KPViewSwitcher (view mode, panes, display options),
+// KPPertController and KPReportController (the PERT and report pages) and
+// KPCommandRules (what menus and toolbar enable). It keeps the project
 // shown and the rows shared by the outline and the chart. New parts follow
 // the same pattern: a class of their own, made and connected here.
 class KPController : public QObject
