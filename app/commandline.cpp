@@ -11,6 +11,7 @@
 #include "platform/kpcurrencyformatter.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
+#include "scheduling/kpreport.h"
 #include "scheduling/kpscheduling.h"
 
 #include <QDir>
@@ -53,7 +54,8 @@ InputKind inputKind(const QString &path)
 bool knownOutput(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == u"kpp" || suffix == u"ics" || suffix == u"txt" || suffix == u"xml";
+    return suffix == u"kpp" || suffix == u"ics" || suffix == u"txt" || suffix == u"xml" ||
+           suffix == u"tsv";
 }
 
 void writeLine(QIODevice &device, const QString &line)
@@ -378,6 +380,10 @@ KPResult<void> Session::write(KPProject &project, const QString &path)
         project.setSaveName(QFileInfo(path).absoluteFilePath());
         return KPProjectFile::write(project, path);
     }
+    if (QFileInfo(path).suffix().toLower() == u"tsv") {
+        KPScheduling::calcMargins(project, m_calendar);
+        return KPReport::writeText(project, path);
+    }
     KPExportOptions options;
     options.ressourceName = m_ressourceName;
     options.ownXml = m_ownXml;
@@ -469,7 +475,8 @@ KPCommandLine::KPCommandLine()
     , m_convert(QStringLiteral("convert"),
                 tr("Converts IN to OUT by their extensions. IN: .kpp, the previous version's "
                    ".kpm and .hpf, Microsoft Project .xml, .mpx. OUT: .kpp, .ics (iCalendar), "
-                   ".txt (text summary), .xml (Microsoft Project XML). An old file holding "
+                   ".txt (text summary), .xml (Microsoft Project XML), .tsv (the project "
+                   "report as tab-separated text). An old file holding "
                    "several projects: the first goes to OUT, the others beside it, named "
                    "after them (their paths are printed)."))
     , m_importLegacy(QStringLiteral("import-legacy"),
@@ -556,7 +563,7 @@ KPCommandLine::Mode KPCommandLine::parse(const QStringList &arguments)
     if (legacy && inputKind(paths[0]) != InputKind::Legacy)
         return refuse(tr("%1: not a file of the previous version (.kpm or .hpf)").arg(paths[0]));
     if (convert && !knownOutput(paths[1]))
-        return refuse(tr("%1: unknown output type (.kpp, .ics, .txt or .xml)").arg(paths[1]));
+        return refuse(tr("%1: unknown output type (.kpp, .ics, .txt, .xml or .tsv)").arg(paths[1]));
     return Mode::Command;
 }
 

@@ -15,7 +15,8 @@ class Preferences;
 //   --info [--schedule] FILE   one JSON object describing the project
 //   --convert IN OUT           converts by file extension (--resource NAME
 //                              for one resource's iCalendar, --own-xml for
-//                              the program's own XML document)
+//                              the program's own XML document; OUT.tsv
+//                              is the project report's text)
 //   --import-legacy FILE       the old file's projects, each beside it
 //   --password-stdin           the password of a protected project, read
 //                              from standard input

@@ -47,4 +47,11 @@ QImage image(Symbol symbol, int size);
 // The attached-files picture (14 x 18 design), one page or a stack.
 QImage documentImage(bool many);
 
+// The PERT chart's box looks 1-10, normal or on the critical path, filling
+// a box of `size` device pixels; opaque, light enough for black text.
+QImage pertLook(int look, bool critical, const QSize &size);
+// The PERT toggles' pictures, on and off: 3 the critical path, 2 the
+// earliest and latest begins, 1 the begin date and duration.
+QIcon pertToggle(int which);
+
 } // namespace KPArtwork

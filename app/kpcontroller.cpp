@@ -161,6 +161,7 @@ void KPController::awakeFromNib()
         connect(this, &KPController::calendarSetUp, m_datePickers, &KPDatePickers::setUpCalendar);
         connect(m_datePickers, &KPDatePickers::goToCalendarDateRequested, this,
                 &KPController::goToCalendarDate);
+        setUpPertAndReport();
     }
     m_fileCommands->setCalendar(m_rulerView.get());
 

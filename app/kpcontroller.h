@@ -32,6 +32,8 @@ class KPDatePickers;
 class KPFileCommands;
 class KPInspector;
 class KPMainWindow;
+class KPPertController;
+class KPReportController;
 class KPProjectView;
 class KPScheduler;
 class KPSelectionInfoPanel;
@@ -46,8 +48,9 @@ class QWidget;
 // start-up and quit, and wires the small classes that do the work:
 // KPOpenProjects (the open projects and the global project), KPFileCommands
 // (open, close, save, save as, auto-save), KPTimeNavigator (periods,
-// navigation, scale), KPViewSwitcher (view mode, panes, display options)
-// and KPCommandRules (what menus and toolbar enable). It keeps the project
+// navigation, scale), KPViewSwitcher (view mode, panes, display options),
+// KPPertController and KPReportController (the PERT and report pages) and
+// KPCommandRules (what menus and toolbar enable). It keeps the project
 // shown and the rows shared by the outline and the chart. New parts follow
 // the same pattern: a class of their own, made and connected here.
 class KPController : public QObject
@@ -134,6 +137,10 @@ public:
     bool timeNavButtonsEnabled() const { return m_timeNavigator->timeNavButtonsEnabled(); }
     bool viewButtonsDisabled() const { return m_views->viewButtonsDisabled(); }
     const QStringList &projectPathsList() const { return m_fileCommands->projectPathsList(); }
+
+    // The PERT chart's and the report's commands.
+    KPPertController *pertController() const { return m_pert; }
+    KPReportController *reportController() const { return m_report; }
 
     // The file commands (KPFileCommands): opening, closing, saving.
     KPFileCommands *fileCommands() const { return m_fileCommands; }
@@ -249,6 +256,7 @@ private:
     // The window's side of start-up and of the preferences.
     void setUpMainWindow();
     void setUpInspector();
+    void setUpPertAndReport();
     void applyPreferencesToViews();
     void reloadProjectList();
     void showProjectInViews(KPProject *project);
@@ -280,6 +288,8 @@ private:
     // The contacts folders the inspector looks resources up in.
     std::shared_ptr<KPContactsDatabase> m_contacts;
     KPDatePickers *m_datePickers = nullptr;
+    KPPertController *m_pert = nullptr;
+    KPReportController *m_report = nullptr;
     QPointer<QWidget> m_firstTimeWindow;
     QString m_libraryKeptAsidePath;
     KPCommandRules m_commandRules{[this] { return commandState(); }};

@@ -7,8 +7,10 @@
 
 #include "app/kpmainwindow.h"
 #include "app/kpmenutags.h"
+#include "app/kppertcontroller.h"
 #include "app/kpprojectinfosview.h"
 #include "app/kpprojectlist.h"
+#include "app/kpreportcontroller.h"
 #include "app/kpscaleview.h"
 #include "app/kpselectioninfopanel.h"
 #include "gantt/kpganttinteraction.h"
@@ -149,6 +151,25 @@ void KPController::applyPreferencesToViews()
     w->projectInfosView()->update();
     w->rulerView()->update();
     w->projectView()->refreshView();
+}
+
+void KPController::setUpPertAndReport()
+{
+    KPMainWindow *w = m_mainWindow.get();
+    m_pert = new KPPertController(w->pertChart(), w->pertToolbar(), m_prefs.get(),
+                                  m_rulerView.get(), this);
+    m_report = new KPReportController(w->reportOutline(), w->exportReportItem(), w, m_prefs.get(),
+                                      m_rulerView.get(), this);
+    connect(this, &KPController::preferencesReloaded, m_pert,
+            &KPPertController::preferencesReloaded);
+    connect(this, &KPController::preferencesReloaded, m_report,
+            &KPReportController::preferencesReloaded);
+    connect(m_views, &KPViewSwitcher::viewSwitched, m_pert, &KPPertController::viewSwitched);
+    connect(m_views, &KPViewSwitcher::viewSwitched, m_report, &KPReportController::viewSwitched);
+    connect(this, &KPController::openedProjectChanged, this, [this](KPProject *project) {
+        m_pert->setProject(project);
+        m_report->setProject(project, project && project == fusion());
+    });
 }
 
 // ---- showing a project

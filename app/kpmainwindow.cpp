@@ -11,6 +11,9 @@
 #include "gantt/kpprojectview.h"
 #include "gantt/kpressourcesoutline.h"
 #include "gantt/kprulerview.h"
+#include "views/kpperttoolbar.h"
+#include "views/kppertview.h"
+#include "views/kpreportview.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,20 +45,6 @@ void markLater(QAction *action)
 bool isLater(const QAction *action)
 {
     return action->property(kLaterProperty).toBool();
-}
-
-QLabel *placeholder(const QString &title, const QString &text, const QString &name)
-{
-    auto *label = new QLabel(QStringLiteral("<div style='font-size:15px; font-weight:bold'>%1</div>"
-                                            "<div style='color:#5b6b7d'>%2</div>")
-                                 .arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, QColor(0xf4, 0xf6, 0xf9));
-    label->setPalette(palette);
-    return label;
 }
 
 const char kStripStyle[] =
@@ -214,11 +203,19 @@ void KPMainWindow::buildViews(KPCalendar *calendar, Preferences *prefs)
     m_ganttSplitView->setStretchFactor(1, 1);
     m_ganttSplitView->setSizes({230, 800});
 
-    m_reportView = placeholder(tr("Project Report"),
-                               tr("The report of costs and margins is not available yet."),
-                               QStringLiteral("reportView"));
-    m_pertView = placeholder(tr("PERT Chart"), tr("The PERT chart is not available yet."),
-                             QStringLiteral("pertView"));
+    m_reportOutline = new KPReportView;
+    m_reportView = m_reportOutline;
+    m_pertView = new QWidget;
+    m_pertView->setObjectName(QStringLiteral("pertView"));
+    {
+        auto *layout = new QVBoxLayout(m_pertView);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        m_pertToolbar = new KPPertToolbar;
+        m_pertChart = new KPPertView;
+        layout->addWidget(m_pertToolbar);
+        layout->addWidget(m_pertChart, 1);
+    }
 
     m_currentViewFrame = new QStackedWidget;
     m_currentViewFrame->setObjectName(QStringLiteral("currentView"));
@@ -451,6 +448,8 @@ void KPMainWindow::buildMenus()
     file->addSeparator();
     markLater(addMenuItem(file, tr("Export project to image…"), ExportImage));
     markLater(addMenuItem(file, tr("Export…"), Export));
+    m_exportReportItem = file->addAction(tr("Export Report as Text…"));
+    m_exportReportItem->setObjectName(QStringLiteral("exportReportAsText"));
     markLater(addMenuItem(file, tr("Publish…"), Publish));
     file->addSeparator();
     QAction *print = addMenuItem(file, tr("Print…"), Print);

@@ -14,7 +14,10 @@ class KPController;
 class KPGanttView;
 class KPProjectInfosView;
 class KPProjectList;
+class KPPertToolbar;
+class KPPertView;
 class KPProjectView;
+class KPReportView;
 class KPRowResizableOutlineView;
 class KPRulerView;
 class KPScaleView;
@@ -70,6 +73,12 @@ public:
     KPScaleView *scaleView() const { return m_scaleView; }
     QWidget *reportView() const { return m_reportView; }
     QWidget *pertView() const { return m_pertView; }
+    // The report outline (the report page itself), the PERT page's chart
+    // and toolbar strip, and the File menu's report export.
+    KPReportView *reportOutline() const { return m_reportOutline; }
+    KPPertView *pertChart() const { return m_pertChart; }
+    KPPertToolbar *pertToolbar() const { return m_pertToolbar; }
+    QAction *exportReportItem() const { return m_exportReportItem; }
     QWidget *inspectorPane() const { return m_inspectorPane; }
     KPBrushHeaderView *inspectorHeader() const { return m_inspectorHeader; }
     // The inspector box, below the pane's header.
@@ -158,6 +167,10 @@ private:
     KPScaleView *m_scaleView = nullptr;
     QWidget *m_reportView = nullptr;
     QWidget *m_pertView = nullptr;
+    KPReportView *m_reportOutline = nullptr;
+    KPPertView *m_pertChart = nullptr;
+    KPPertToolbar *m_pertToolbar = nullptr;
+    QAction *m_exportReportItem = nullptr;
     QWidget *m_inspectorPane = nullptr;
     KPBrushHeaderView *m_inspectorHeader = nullptr;
     QWidget *m_emptyProjectView = nullptr;

@@ -242,6 +242,7 @@ void KPViewSwitcher::switchToView(View view)
     w->setModeMenus(menus);
     updateDisplayOptionControls();
     updateBoxes();
+    Q_EMIT viewSwitched(view);
 }
 
 void KPViewSwitcher::showLoadRange()

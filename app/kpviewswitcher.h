@@ -65,6 +65,10 @@ public Q_SLOTS:
     void switchDisplayClosedDaysUp();
     void switchDisplayDivider();
 
+Q_SIGNALS:
+    // The view mode shown now (the report and PERT pages refresh on it).
+    void viewSwitched(View view);
+
 private:
     void fitRessourcesPane(bool tasks);
     void showLoadRange();

@@ -4,6 +4,9 @@
 #include "model/kpprojectfile.h"
 #include "model/kpstartup.h"
 #include "platform/preferences.h"
+#include "scheduling/kpcalendar.h"
+#include "scheduling/kpreport.h"
+#include "scheduling/kpscheduling.h"
 #include "testcorpus.h"
 #include "testskip.h"
 
@@ -242,6 +245,8 @@ void tst_CommandLine::exitStatus_data()
     QTest::newRow("garbage input") << QStringList{"--info", "@garbage.kpp"} << 1 << "garbage.kpp";
     QTest::newRow("unwritable output")
         << QStringList{"--convert", "@moon", "@garbage.kpp/out.kpp"} << 1 << "out.kpp";
+    QTest::newRow("unwritable report")
+        << QStringList{"--convert", "@moon", "@garbage.kpp/out.tsv"} << 1 << "out.tsv";
     QTest::newRow("resource without iCalendar output")
         << QStringList{"--resource", "Ann", "--convert", "@moon", "@out.txt"} << 2 << "--resource";
     QTest::newRow("own XML without XML output")
@@ -277,6 +282,8 @@ void tst_CommandLine::exitStatus()
     } else {
         QVERIFY(!r.out.isEmpty());
     }
+    if (arguments == QStringList{"--help"})
+        QVERIFY(r.out.contains(".tsv (the project report"));
 }
 
 void tst_CommandLine::passwordFromStandardInput_data()
@@ -332,6 +339,7 @@ void tst_CommandLine::convertsByExtension_data()
     QTest::newRow("iCalendar") << "out.ics" << QByteArray("BEGIN:VCALENDAR");
     QTest::newRow("text") << "out.txt" << QByteArray("Moon base");
     QTest::newRow("Microsoft Project XML") << "out.XML" << QByteArray("<?xml");
+    QTest::newRow("report") << "out.tsv" << QByteArray("Moon base\n\nTask Name\t");
 }
 
 void tst_CommandLine::convertsByExtension()
@@ -354,6 +362,12 @@ void tst_CommandLine::convertsByExtension()
         // The copy knows where it lives, nothing else changes.
         rich.project->setSaveName(path(output));
         fixture::compareProjects(*rich.project, *read.project);
+    }
+    if (output.endsWith(u".tsv")) {
+        fixture::RichProject rich = fixture::makeRichProject();
+        KPCalendar calendar(nullptr);
+        KPScheduling::calcMargins(*rich.project, calendar);
+        QCOMPARE(QString::fromUtf8(bytes), KPReport::text(*rich.project));
     }
 }
 
