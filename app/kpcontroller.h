@@ -29,6 +29,9 @@
 class KPCalendar;
 class KPContactsDatabase;
 class KPDatePickers;
+class KPAlertCommands;
+class KPEditCommands;
+class KPNewItemCommands;
 class KPFileCommands;
 class KPInspector;
 class KPMainWindow;
@@ -135,6 +138,12 @@ public:
     bool viewButtonsDisabled() const { return m_views->viewButtonsDisabled(); }
     const QStringList &projectPathsList() const { return m_fileCommands->projectPathsList(); }
 
+    // Deleting, undo and redo, the critical path (KPEditCommands).
+    KPEditCommands *editCommands() const { return m_editCommands; }
+    // The new-item sheets (KPNewItemCommands).
+    KPNewItemCommands *newItemCommands() const { return m_newItems; }
+    // Removing alerts, their day, the alert detail window (KPAlertCommands).
+    KPAlertCommands *alertCommands() const { return m_alertCommands; }
     // The file commands (KPFileCommands): opening, closing, saving.
     KPFileCommands *fileCommands() const { return m_fileCommands; }
     KPProject *openFile(const QString &path) { return m_fileCommands->openFile(path); }
@@ -272,6 +281,9 @@ private:
     // The open projects and the global project; they go after the views.
     KPOpenProjects *m_openProjects = nullptr;
     KPFileCommands *m_fileCommands = nullptr;
+    KPEditCommands *m_editCommands = nullptr;
+    KPNewItemCommands *m_newItems = nullptr;
+    KPAlertCommands *m_alertCommands = nullptr;
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     KPViewSwitcher *m_views = nullptr;
