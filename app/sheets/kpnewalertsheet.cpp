@@ -7,8 +7,8 @@
 
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 KPNewAlertSheet::KPNewAlertSheet(const KPSheetContext &context, QWidget *parent)
     : KPItemSheet(context, parent)

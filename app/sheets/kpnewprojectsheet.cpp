@@ -9,8 +9,8 @@
 
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 KPNewProjectSheet::KPNewProjectSheet(const KPSheetContext &context, QWidget *parent)
