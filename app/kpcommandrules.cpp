@@ -80,12 +80,19 @@ bool KPCommandRules::validateMenuItem(int tag, const State &state)
         return unlocked && isGanttView(state.view) && byRessource &&
                (row < 0 || state.groupRowSelected);
     case 7:
+        return open && byRessource && row >= 0 && !state.nobodyRowSelected;
     case 17:
         return open && byRessource && row >= 0;
     case 8:
         return open && std::holds_alternative<KPTaskPtr>(project->selectedObject());
     case 13:
-        return open && (hasSelectedObject(*project) || row > 0);
+        return open && (hasSelectedObject(*project) || (row > 0 && !state.nobodyRowSelected));
+    case 24:
+        return unlocked && state.canUndo;
+    case 25:
+        return unlocked && state.canRedo;
+    case 26:
+        return open;
     case 23:
         return open && state.view == View::GanttWithoutRessources;
     case 54:
@@ -104,11 +111,12 @@ bool KPCommandRules::validateToolbarItem(const QString &identifier, const State 
         return unlocked && isGanttView(state.view) && state.drawing == DrawingMode::ByRessource;
     if (identifier == u"AddTask" || identifier == u"AddProcess")
         return unlocked && isGanttView(state.view);
-    if (identifier == u"AddDaily")
+    if (identifier == u"AddDaily" || identifier == u"AddDaily2")
         return unlocked;
     if (identifier == u"Print" || identifier == u"resourcePalette")
         return open;
     if (identifier == u"DeleteItem")
-        return open && (hasSelectedObject(*project) || state.selectedRow >= 0);
+        return open && (hasSelectedObject(*project) ||
+                        (state.selectedRow >= 0 && !state.nobodyRowSelected));
     return true;
 }

@@ -24,6 +24,11 @@ public:
         // The outline's selected row (-1: none) and whether it is a group.
         int selectedRow = -1;
         bool groupRowSelected = false;
+        // The selected row is the row of the tasks without a resource.
+        bool nobodyRowSelected = false;
+        // The project's ring offers a step back (forward).
+        bool canUndo = false;
+        bool canRedo = false;
     };
 
     explicit KPCommandRules(std::function<State()> state);

@@ -2,10 +2,13 @@
 
 #include "app/calendars/kpcalendarcontroller.h"
 #include "app/calendars/kpdatepickers.h"
+#include "app/kpeditcommands.h"
 #include "app/kpmainwindow.h"
 #include "app/kpprojectlist.h"
 #include "app/kpselectioninfopanel.h"
 #include "app/kpundooffnotice.h"
+#include "app/sheets/kpalertcommands.h"
+#include "app/sheets/kpnewitemcommands.h"
 #include "gantt/kpganttview.h"
 #include "gantt/kpprojectview.h"
 #include "model/kpdefaults.h"
@@ -57,6 +60,12 @@ KPController::KPController(std::unique_ptr<Preferences> prefs, const KPEnvironme
           new KPFileCommands(m_prefs.get(), m_openProjects, &m_icons, &m_currentFormatter, this))
 {
     m_views = new KPViewSwitcher(m_prefs.get(), m_openProjects, this);
+    m_editCommands = new KPEditCommands(this);
+    m_newItems = new KPNewItemCommands(this);
+    m_alertCommands = new KPAlertCommands(this);
+    // A project read back by undo or redo: its name in the list.
+    connect(m_editCommands, &KPEditCommands::projectReplaced, this,
+            &KPController::reloadProjectList);
     // What the file commands ask of the window.
     connect(m_fileCommands, &KPFileCommands::showRequested, this, [this](int index) {
         if (m_mainWindow)

@@ -29,6 +29,9 @@
 class KPCalendar;
 class KPContactsDatabase;
 class KPDatePickers;
+class KPAlertCommands;
+class KPEditCommands;
+class KPNewItemCommands;
 class KPFileCommands;
 class KPInspector;
 class KPMainWindow;
@@ -141,6 +144,13 @@ public:
     // The PERT chart's and the report's commands.
     KPPertController *pertController() const { return m_pert; }
     KPReportController *reportController() const { return m_report; }
+
+    // Deleting, undo and redo, the critical path (KPEditCommands).
+    KPEditCommands *editCommands() const { return m_editCommands; }
+    // The new-item sheets (KPNewItemCommands).
+    KPNewItemCommands *newItemCommands() const { return m_newItems; }
+    // Removing alerts, their day, the alert detail window (KPAlertCommands).
+    KPAlertCommands *alertCommands() const { return m_alertCommands; }
 
     // The file commands (KPFileCommands): opening, closing, saving.
     KPFileCommands *fileCommands() const { return m_fileCommands; }
@@ -280,6 +290,9 @@ private:
     // The open projects and the global project; they go after the views.
     KPOpenProjects *m_openProjects = nullptr;
     KPFileCommands *m_fileCommands = nullptr;
+    KPEditCommands *m_editCommands = nullptr;
+    KPNewItemCommands *m_newItems = nullptr;
+    KPAlertCommands *m_alertCommands = nullptr;
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     KPViewSwitcher *m_views = nullptr;

@@ -4,11 +4,14 @@
 #include "app/calendars/kpdatefield.h"
 #include "app/calendars/kpdatepickers.h"
 #include "app/inspector/kpinspector.h"
+#include "app/inspector/kpprojectpage.h"
 #include "app/kpbrushheaderview.h"
 #include "app/kpcontroller.h"
 #include "app/kpmainwindow.h"
 #include "app/kpopenprojects.h"
 #include "app/kpviewswitcher.h"
+#include "app/sheets/kpalertcommands.h"
+#include "app/sheets/kpnewitemcommands.h"
 #include "app/sheets/kppasswordsheet.h"
 #include "gantt/kpganttinteraction.h"
 #include "gantt/kpganttview.h"
@@ -62,6 +65,14 @@ void KPController::setUpInspector()
     };
     connect(w->ganttView()->interaction(), &KPGanttInteraction::inspectorRefreshRequested,
             inspector, refresh);
+    // The alerts list's buttons and double-click.
+    KPProjectPage *page = inspector->projectPage();
+    connect(page, &KPProjectPage::addAlertRequested, m_newItems,
+            &KPNewItemCommands::displayNewAlertWindow);
+    connect(page, &KPProjectPage::removeAlertRequested, m_alertCommands,
+            &KPAlertCommands::removeAlert);
+    connect(page, &KPProjectPage::alertDetailRequested, m_alertCommands,
+            &KPAlertCommands::showAlertDetail);
     connect(outline, &KPRowResizableOutlineView::selectedRowChanged, inspector,
             [outline, inspector, refresh](int row) {
                 inspector->setSelectedRow(row < 0 ? nullptr : outline->recordAtRow(row));

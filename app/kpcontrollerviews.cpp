@@ -5,6 +5,8 @@
 
 #include "app/kpcontroller.h"
 
+#include "app/inspector/kpinspector.h"
+#include "app/kpeditcommands.h"
 #include "app/kpmainwindow.h"
 #include "app/kpmenutags.h"
 #include "app/kppertcontroller.h"
@@ -113,6 +115,18 @@ void KPController::setUpMainWindow()
             &KPRowResizableOutlineView::reloadData);
     connect(editing, &KPGanttInteraction::rowSelected, outline,
             &KPRowResizableOutlineView::selectRow);
+    connect(editing, &KPGanttInteraction::deleteRequested, m_editCommands,
+            &KPEditCommands::deleteSomething);
+    connect(outline, &KPRowResizableOutlineView::deleteRequested, m_editCommands,
+            &KPEditCommands::deleteSomething);
+    connect(editing, &KPGanttInteraction::removeFromRessourceRequested, m_editCommands,
+            &KPEditCommands::deleteSelectedTaskForRessource);
+    connect(editing, &KPGanttInteraction::inspectorRequested, this, [this] {
+        if (!m_views->inspectorPaneOpen())
+            m_views->switchInspectPane();
+        if (m_inspector)
+            m_inspector->refreshItemController();
+    });
 
     KPScaleView *gauge = w->scaleView();
     KPTimeNavigator *time = m_timeNavigator;
@@ -378,6 +392,9 @@ KPCommandRules::State KPController::commandState() const
         state.selectedRow = outline->selectedRow();
         state.groupRowSelected = state.selectedRow >= 0 && outline->isGroupRow(state.selectedRow);
     }
+    state.nobodyRowSelected = m_editCommands->nobodyRowSelected();
+    state.canUndo = m_editCommands->canUndo();
+    state.canRedo = m_editCommands->canRedo();
     return state;
 }
 

@@ -3,10 +3,12 @@
 #include "app/kpartwork.h"
 #include "app/kpbrushheaderview.h"
 #include "app/kpcontroller.h"
+#include "app/kpeditcommands.h"
 #include "app/kpmenutags.h"
 #include "app/kpprojectinfosview.h"
 #include "app/kpprojectlist.h"
 #include "app/kpscaleview.h"
+#include "app/sheets/kpnewitemcommands.h"
 #include "gantt/kpganttview.h"
 #include "gantt/kpprojectview.h"
 #include "gantt/kpressourcesoutline.h"
@@ -431,7 +433,8 @@ void KPMainWindow::buildMenus()
     QMenu *file = menuBar()->addMenu(tr("&File"));
     QAction *newProject = addMenuItem(file, tr("New Project…"), NewProject);
     newProject->setShortcut(QKeySequence::New);
-    markLater(newProject);
+    connect(newProject, &QAction::triggered, c->newItemCommands(),
+            &KPNewItemCommands::displayNewProjectWindow);
     QAction *open = addMenuItem(file, tr("Open…"), Open);
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, c, &KPController::open);
@@ -462,14 +465,30 @@ void KPMainWindow::buildMenus()
     connect(quit, &QAction::triggered, c, &KPController::quit);
 
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-    markLater(addMenuItem(edit, tr("New Task…"), NewTask));
-    markLater(addMenuItem(edit, tr("New Process…"), NewProcess));
-    markLater(addMenuItem(edit, tr("New Milestone…"), NewMilestone));
-    markLater(addMenuItem(edit, tr("New Daily Event…"), NewDailyEvent));
-    markLater(addMenuItem(edit, tr("New Group"), NewGroup));
+    KPEditCommands *editing = c->editCommands();
+    KPNewItemCommands *items = c->newItemCommands();
+    QAction *undo = addMenuItem(edit, tr("Undo"), Undo);
+    undo->setShortcut(QKeySequence::Undo);
+    connect(undo, &QAction::triggered, editing, &KPEditCommands::undo);
+    QAction *redo = addMenuItem(edit, tr("Redo"), Redo);
+    redo->setShortcut(QKeySequence::Redo);
+    connect(redo, &QAction::triggered, editing, &KPEditCommands::redo);
     edit->addSeparator();
-    markLater(addMenuItem(edit, tr("Delete"), Delete));
-    markLater(addMenuItem(edit, tr("Delete Resource"), DeleteRessource));
+    connect(addMenuItem(edit, tr("New Task…"), NewTask), &QAction::triggered, items,
+            &KPNewItemCommands::displayNewTaskWindow);
+    connect(addMenuItem(edit, tr("New Process…"), NewProcess), &QAction::triggered, items,
+            &KPNewItemCommands::displayNewProcessWindow);
+    connect(addMenuItem(edit, tr("New Milestone…"), NewMilestone), &QAction::triggered, items,
+            &KPNewItemCommands::displayNewMilestoneWindow);
+    connect(addMenuItem(edit, tr("New Daily Event…"), NewDailyEvent), &QAction::triggered, items,
+            &KPNewItemCommands::displayNewAlertWindow);
+    connect(addMenuItem(edit, tr("New Group"), NewGroup), &QAction::triggered, items,
+            &KPNewItemCommands::displayNewGroupWindow);
+    edit->addSeparator();
+    connect(addMenuItem(edit, tr("Delete"), Delete), &QAction::triggered, editing,
+            &KPEditCommands::deleteSomething);
+    connect(addMenuItem(edit, tr("Delete Resource"), DeleteRessource), &QAction::triggered, editing,
+            &KPEditCommands::deleteProjectRessourcesItem);
     markLater(addMenuItem(edit, tr("Lock Task"), LockTask));
     markLater(addMenuItem(edit, tr("Select Tasks of Resource"), SelectTasksOfRessource));
     markLater(addMenuItem(edit, tr("Move All Tasks…"), MoveAllTasks));
@@ -544,7 +563,10 @@ void KPMainWindow::buildMenus()
     view->addAction(tr("Customize Toolbar…"), this, &KPMainWindow::customizeToolbarRequested);
 
     QMenu *project = menuBar()->addMenu(tr("&Project"));
-    markLater(addMenuItem(project, tr("Critical Path"), CriticalPath));
+    connect(addMenuItem(project, tr("Critical Path"), CriticalPath), &QAction::triggered, editing,
+            &KPEditCommands::computeCriticalPath);
+    connect(addMenuItem(project, tr("Clear Critical Path"), ClearCriticalPath), &QAction::triggered,
+            editing, &KPEditCommands::deleteCriticalPath);
     markLater(addMenuItem(project, tr("Add File to Project…"), AddFileToProject));
     connect(addMenuItem(project, tr("Password…"), ProjectPassword), &QAction::triggered, c,
             &KPController::projectPassword);
@@ -627,9 +649,22 @@ void KPMainWindow::buildToolbar()
             &KPMainWindow::customizeToolbarRequested);
     connect(m_toolbarItems.value(QStringLiteral("ShowHelp")), &QAction::triggered, m_controller,
             &KPController::showHelp);
-    for (const char *later :
-         {"NewProject", "AddTask", "AddGroup", "AddProcess", "AddDaily", "AddDaily2", "DeleteItem",
-          "Print", "resourcePalette", "ShowPreferences", "ShowCalendar"})
+    KPNewItemCommands *sheetCommands = m_controller->newItemCommands();
+    const std::pair<const char *, void (KPNewItemCommands::*)()> sheets[] = {
+        {"AddTask", &KPNewItemCommands::displayNewTaskWindow},
+        {"AddGroup", &KPNewItemCommands::displayNewGroupWindow},
+        {"AddProcess", &KPNewItemCommands::displayNewProcessWindow},
+        {"AddDaily", &KPNewItemCommands::displayNewMilestoneWindow},
+        {"AddDaily2", &KPNewItemCommands::displayNewAlertWindow},
+    };
+    for (const auto &[identifier, slot] : sheets)
+        connect(m_toolbarItems.value(QString::fromLatin1(identifier)), &QAction::triggered,
+                sheetCommands, slot);
+    connect(m_toolbarItems.value(QStringLiteral("NewProject")), &QAction::triggered, sheetCommands,
+            &KPNewItemCommands::displayNewProjectWindow);
+    connect(m_toolbarItems.value(QStringLiteral("DeleteItem")), &QAction::triggered,
+            m_controller->editCommands(), &KPEditCommands::deleteSomething);
+    for (const char *later : {"Print", "resourcePalette", "ShowPreferences", "ShowCalendar"})
         markLater(m_toolbarItems.value(QString::fromLatin1(later)));
     setToolbarItems(defaultToolbarItems());
 }

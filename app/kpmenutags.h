@@ -37,6 +37,9 @@ inline constexpr int SelectTasksOfRessource = 17;
 inline constexpr int MoveAllTasks = 19;
 inline constexpr int AddFileToProject = 21;
 inline constexpr int ProjectPassword = 22;
+inline constexpr int Undo = 24;
+inline constexpr int Redo = 25;
+inline constexpr int ClearCriticalPath = 26;
 
 // Display.
 inline constexpr int GanttDisplayOption = 23;

@@ -24,6 +24,14 @@ void KPOpenProjects::add(KPProject *project)
 {
     if (!project)
         return;
+    followChanges(project);
+    m_projectsList.append(project);
+    Q_EMIT projectAdded(project);
+    Q_EMIT projectsListChanged();
+}
+
+void KPOpenProjects::followChanges(KPProject *project)
+{
     project->setParent(this);
     // The global project follows every change.
     connect(project, &KPProject::projectModified, this, [this, project] {
@@ -32,9 +40,23 @@ void KPOpenProjects::add(KPProject *project)
             Q_EMIT fusionChanged();
         }
     });
-    m_projectsList.append(project);
-    Q_EMIT projectAdded(project);
+}
+
+bool KPOpenProjects::replace(KPProject *project, KPProject *replacement)
+{
+    const qsizetype index = m_projectsList.indexOf(project);
+    if (index < 0 || project == m_fusion || !replacement)
+        return false;
+    removeFromFusion(project);
+    disconnect(project, nullptr, this, nullptr);
+    project->setParent(nullptr);
+    followChanges(replacement);
+    m_projectsList[index] = replacement;
+    reloadFusion(replacement);
+    Q_EMIT projectAdded(replacement);
     Q_EMIT projectsListChanged();
+    Q_EMIT fusionChanged();
+    return true;
 }
 
 void KPOpenProjects::remove(KPProject *project)

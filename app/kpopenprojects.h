@@ -29,6 +29,11 @@ public:
     // Takes the project (it becomes a child of this list) at the end of the
     // list and into the global project.
     void add(KPProject *project);
+    // Puts `replacement` where `project` stands (undo and redo): out of the
+    // global project, the same index, into it again. `project` leaves the
+    // list alive; the caller deletes it once no view shows it. False when
+    // `project` is not an ordinary project of the list.
+    bool replace(KPProject *project, KPProject *replacement);
     // Takes it out of the list and the global project, and deletes it later.
     void remove(KPProject *project);
 
@@ -48,6 +53,7 @@ Q_SIGNALS:
     void fusionChanged();
 
 private:
+    void followChanges(KPProject *project);
     void removeFromFusion(KPProject *project);
 
     QList<KPProject *> m_projectsList;

@@ -836,13 +836,17 @@ QMenu *KPGanttInteraction::menuForSelectedObject(QWidget *parent)
         std::weak_ptr<KPTask> weak = *task;
         QPointer<KPGanttInteraction> self(this);
         const int row = m_menuRow;
+        KPTaskMenus::TaskActions actions;
+        actions.showInspector = [this] { Q_EMIT inspectorRequested(); };
+        if (isByRessource())
+            actions.removeFromRessource = [this] { Q_EMIT removeFromRessourceRequested(); };
         return KPTaskMenus::taskMenu(
             *task,
             [self, weak, row] {
                 if (const KPTaskPtr t = weak.lock(); t && self)
                     self->startNameEditing(t, row);
             },
-            remove, parent);
+            remove, parent, actions);
     }
     if (const auto *dependency = std::get_if<KPDependencyPtr>(&selected)) {
         const QVariantList styles =

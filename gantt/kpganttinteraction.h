@@ -84,6 +84,10 @@ Q_SIGNALS:
     void rowSelected(int row);
     // The delete keys: the main window deletes the selection.
     void deleteRequested();
+    // The task menu: the inspector on the task's page; the selected task off
+    // the selected resource row.
+    void inspectorRequested();
+    void removeFromRessourceRequested();
     // The task inspector is hidden while a name is edited in place.
     void taskInspectorVisibilityRequested(bool visible);
     // After a right click selected the object under it: the main window

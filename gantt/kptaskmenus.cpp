@@ -16,9 +16,15 @@ QString trMenu(const char *text)
 } // namespace
 
 QMenu *KPTaskMenus::taskMenu(const KPTaskPtr &task, const std::function<void()> &rename,
-                             const std::function<void()> &remove, QWidget *parent)
+                             const std::function<void()> &remove, QWidget *parent,
+                             const TaskActions &actions)
 {
     auto *menu = new QMenu(parent);
+    QAction *inspect = menu->addAction(trMenu("Show inspector"));
+    QObject::connect(inspect, &QAction::triggered, menu, [show = actions.showInspector] {
+        if (show)
+            show();
+    });
     QAction *renameAction = menu->addAction(trMenu("Rename"));
     QObject::connect(renameAction, &QAction::triggered, menu, [rename] {
         if (rename)
@@ -35,6 +41,10 @@ QMenu *KPTaskMenus::taskMenu(const KPTaskPtr &task, const std::function<void()> 
                 project->projectHasBeenModified();
         }
     });
+    if (actions.removeFromRessource) {
+        QAction *off = menu->addAction(trMenu("Remove from this resource"));
+        QObject::connect(off, &QAction::triggered, menu, actions.removeFromRessource);
+    }
     menu->addSeparator();
     QAction *removeAction = menu->addAction(trMenu("Delete"));
     QObject::connect(removeAction, &QAction::triggered, menu, [remove] {
@@ -48,7 +58,7 @@ QMenu *KPTaskMenus::linkMenu(const KPDependencyPtr &dependency, const QVariantLi
                              const std::function<void()> &remove, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    QAction *removeAction = menu->addAction(trMenu("Delete Link"));
+    QAction *removeAction = menu->addAction(trMenu("Delete link"));
     QObject::connect(removeAction, &QAction::triggered, menu, [remove] {
         if (remove)
             remove();

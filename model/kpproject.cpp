@@ -633,6 +633,12 @@ void KPProject::projectHasBeenModified()
     Q_EMIT modifiedStateChanged(true);
 }
 
+void KPProject::markModifiedWithoutSnapshot()
+{
+    m_hasBeenModified = true;
+    Q_EMIT modifiedStateChanged(true);
+}
+
 void KPProject::projectHasBeenSaved()
 {
     m_hasBeenModified = false;

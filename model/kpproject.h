@@ -188,6 +188,9 @@ public:
     // Modification and the undo ring.
     void projectHasBeenModified();
     void projectHasBeenSaved();
+    // Needs saving, without a snapshot (a project read back by undo or redo
+    // differs from its file but is already in the ring).
+    void markModifiedWithoutSnapshot();
     bool mustBeSaved() const { return m_hasBeenModified; }
     int current() const;
     void setCurrent(int slot);

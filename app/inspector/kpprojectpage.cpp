@@ -12,9 +12,11 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -87,6 +89,25 @@ KPProjectPage::KPProjectPage(const KPInspectorContext &context, QWidget *parent)
     m_alerts->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_alerts->header()->setStretchLastSection(false);
     addField(tr("Daily events"), m_alerts);
+    // Adding and removing alerts are the controller's commands.
+    auto *alertButtons = new QHBoxLayout;
+    auto *addAlert = new QPushButton(QStringLiteral("+"));
+    addAlert->setObjectName(QStringLiteral("addAlertButton"));
+    auto *removeAlert = new QPushButton(QStringLiteral("-"));
+    removeAlert->setObjectName(QStringLiteral("removeAlertButton"));
+    alertButtons->addWidget(addAlert);
+    alertButtons->addWidget(removeAlert);
+    alertButtons->addStretch(1);
+    pageLayout()->addLayout(alertButtons);
+    connect(addAlert, &QPushButton::clicked, this, &KPProjectPage::addAlertRequested);
+    connect(removeAlert, &QPushButton::clicked, this, [this] {
+        if (const KPAlertPtr alert = selectedAlert())
+            Q_EMIT removeAlertRequested(alert);
+    });
+    connect(m_alerts, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (const KPAlertPtr alert = selectedAlert())
+            Q_EMIT alertDetailRequested(alert);
+    });
     m_library = smallTree(QStringLiteral("globalRessources"), 1);
     m_library->setMaximumHeight(160);
     addField(tr("Library resources"), m_library);
@@ -262,6 +283,14 @@ void KPProjectPage::reloadAlerts()
             item->setText(1, alert->alertStartHour().format(QStringLiteral("%H:%M")));
         item->setData(0, Qt::UserRole, i);
     }
+}
+
+KPAlertPtr KPProjectPage::selectedAlert() const
+{
+    const QList<QTreeWidgetItem *> items = m_alerts->selectedItems();
+    if (items.isEmpty() || !m_project)
+        return {};
+    return m_project->projectAlerts().value(items.first()->data(0, Qt::UserRole).toInt());
 }
 
 void KPProjectPage::deselectAlerts()

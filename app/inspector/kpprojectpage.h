@@ -40,6 +40,8 @@ public:
     // The alerts list again, nothing selected.
     void reloadAlerts();
     void deselectAlerts();
+    // The alert selected in the alerts list; none when none.
+    KPAlertPtr selectedAlert() const;
     // The library ticks from the project, and the outline with them.
     void reloadLibrary();
 
@@ -47,6 +49,10 @@ Q_SIGNALS:
     // The project's fields were written: ruler, rows, global project.
     void projectValidated(KPProject *project);
     void alertChosen(const KPAlertPtr &alert);
+    // The alerts list's add and remove buttons, and a double-click in it.
+    void addAlertRequested();
+    void removeAlertRequested(const KPAlertPtr &alert);
+    void alertDetailRequested(const KPAlertPtr &alert);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

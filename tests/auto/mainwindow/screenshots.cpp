@@ -14,6 +14,7 @@
 
 int takeCalendarShots(KPController &controller, const QString &out);
 int takePertShots(KPController &controller, QMainWindow *window, const QString &out);
+int takeSheetShots(KPController &controller, const QString &out);
 
 int main(int argc, char *argv[])
 {
@@ -68,5 +69,6 @@ int main(int argc, char *argv[])
     failures += takeInspectorShots(controller, out);
     failures += takeCalendarShots(controller, out);
     failures += takePertShots(controller, window, out);
+    failures += takeSheetShots(controller, out);
     return failures == 0 ? 0 : 1;
 }
