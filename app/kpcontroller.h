@@ -33,6 +33,7 @@ class KPFileCommands;
 class KPInspector;
 class KPMainWindow;
 class KPProjectView;
+class KPRessourcesLoadController;
 class KPScheduler;
 class KPSelectionInfoPanel;
 class KPTimeNavigator;
@@ -159,6 +160,7 @@ public:
     // Enabling rules.
     const KPCommandRules &commandRules() const { return m_commandRules; }
     KPTimeNavigator *timeNavigator() const { return m_timeNavigator; }
+    KPRessourcesLoadController *ressourcesLoad() const { return m_ressourcesLoad; }
     // The floating, pop-up and navigation calendars (made with the window).
     KPDatePickers *datePickers() const { return m_datePickers; }
     bool validateMenuItem(int tag) const { return m_commandRules.validateMenuItem(tag); }
@@ -275,6 +277,7 @@ private:
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     KPViewSwitcher *m_views = nullptr;
+    KPRessourcesLoadController *m_ressourcesLoad = nullptr;
     // Made with the main window, which holds it.
     KPInspector *m_inspector = nullptr;
     // The contacts folders the inspector looks resources up in.

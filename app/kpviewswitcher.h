@@ -65,6 +65,10 @@ public Q_SLOTS:
     void switchDisplayClosedDaysUp();
     void switchDisplayDivider();
 
+Q_SIGNALS:
+    // The window switched to the resource load: the load is to be gathered.
+    void loadViewEntered();
+
 private:
     void fitRessourcesPane(bool tasks);
     void showLoadRange();

@@ -344,7 +344,8 @@ private Q_SLOTS:
         QCOMPARE(w->menuItem(KPMenuTag::GanttDisplayOption)->isEnabled(), ganttOptionItem);
         QCOMPARE(w->ganttDisplayOptionButton()->isEnabled(), ganttOptionItem);
         QCOMPARE(w->periodButton(DisplayPeriod::Day)->isEnabled(), mode != View::RessourceLoad);
-        QCOMPARE(w->ressourceLoadPlaceholder()->isVisibleTo(w), mode == View::RessourceLoad);
+        QCOMPARE(w->projectView()->drawingMode() == DrawingMode::RessourceLoad,
+                 mode == View::RessourceLoad);
 
         // Back to the chart with resources: every row expanded again.
         c->switchToView(View::GanttWithRessources);
