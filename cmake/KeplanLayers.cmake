@@ -14,12 +14,14 @@ set(KP_LAYERS
   "publishing platform"
   "exchange/gui exchange"
   "gantt ganttlayout"
+  # The other views beside the chart.
+  "views gantt"
   # The windows of the shell, each folder a part of the main window.
   "app/calendars gantt"
   "app/sheets gantt"
   "app/contacts gantt"
   "app/inspector app/calendars app/sheets app/contacts gantt"
-  "app app/inspector app/calendars app/sheets app/contacts gantt exchange/gui publishing exchange")
+  "app app/inspector app/calendars app/sheets app/contacts gantt exchange/gui publishing exchange views")
 
 # Sets `out` to the folders `folder` may include from, itself included.
 function(kp_layer_reach folder out)
