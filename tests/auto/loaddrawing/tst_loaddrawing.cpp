@@ -70,6 +70,7 @@ private Q_SLOTS:
     void dayGridAboveTenPointsPerDay();
     void periodCrossingTheRulersBegin();
     void toolTipsFollowTheBars();
+    void nameWithoutRowGetsNoBar();
 };
 
 void tst_LoadDrawing::colours_data()
@@ -221,6 +222,24 @@ void tst_LoadDrawing::toolTipsFollowTheBars()
     QCOMPARE(chart.view.toolTipAt(chart.at(8, 1)), QString());
     QCOMPARE(chart.view.toolTipAt(chart.at(3, 0)), QString());
     QCOMPARE(pixel(image, chart.at(5, 1)), QColor(Qt::red));
+}
+
+void tst_LoadDrawing::nameWithoutRowGetsNoBar()
+{
+    // A task on a record its project's tree does not hold (a damaged file):
+    // its name has no row, so nothing is drawn for it, anywhere.
+    LoadFixture f;
+    KPProject *p = f.addProject(QStringLiteral("P"));
+    const auto r = LoadFixture::addResource(p, QStringLiteral("R"));
+    f.addTask(p, QStringLiteral("A"), 2, 3, {r});
+    f.addTask(p, QStringLiteral("B"), 2, 3,
+              {KPRessourceRecord::createResource(QStringLiteral("Z"))});
+    LoadChart chart(f);
+    const QImage image = chart.render(1, 10, 20);
+    QCOMPARE(chart.view.ressourcesLoad().ressourcesUsedInfos.size(), 2);
+    QCOMPARE(chart.view.loadGeometry().bars().size(), 1);
+    QCOMPARE(pixel(image, chart.at(2, 0)), QColor(Qt::magenta));
+    QCOMPARE(pixel(image, chart.at(2, 1)), QColor(Qt::green));
 }
 
 QTEST_MAIN(tst_LoadDrawing)
