@@ -3,6 +3,7 @@
 #include "exchange/exportfile.h"
 #include "exchange/importprojectfile.h"
 #include "exchange/legacyimport.h"
+#include "ganttlayout/kpressourcesload.h"
 #include "model/kpdefaults.h"
 #include "model/kpproject.h"
 #include "model/kpprojectfile.h"
@@ -214,6 +215,45 @@ QJsonObject projectInfo(const KPProject &project, bool scheduled)
     return info;
 }
 
+// The load of the resources over the projects, as the load view gathers it.
+QJsonObject loadInfo(const QList<KPProject *> &projects, const KPCalendar &calendar)
+{
+    QJsonArray projectList;
+    for (const KPProject *project : projects)
+        projectList.append(QJsonObject{{QStringLiteral("name"), project->projectName()},
+                                       {QStringLiteral("file"), project->saveName()}});
+    const KPRessourcesLoad load = KPRessourcesLoad::gather(projects, calendar);
+    QJsonArray resources;
+    for (const KPRessourceLoadEntry &entry : load.ressourcesUsedInfos) {
+        const int row = load.rowOfName(entry.name);
+        if (row < 0)
+            continue; // no row to draw it in
+        QJsonArray periods;
+        for (const KPRessourcesBusyInfos &period : entry.periods) {
+            QJsonArray groups;
+            for (const KPProjectTasksGroup &group : period.organizedRessourcesInfos()) {
+                QJsonArray tasks;
+                for (int index : group.taskIndexes)
+                    tasks.append(index);
+                groups.append(QJsonObject{{QStringLiteral("project"), group.projectIndex},
+                                          {QStringLiteral("tasks"), tasks}});
+            }
+            periods.append(QJsonObject{{QStringLiteral("begin"), dateValue(period.beginDate())},
+                                       {QStringLiteral("end"), dateValue(period.endDate())},
+                                       {QStringLiteral("count"), int(period.projects().size())},
+                                       {QStringLiteral("tooltip"), period.toolTip()},
+                                       {QStringLiteral("groups"), groups}});
+        }
+        resources.append(QJsonObject{{QStringLiteral("name"), entry.name},
+                                     {QStringLiteral("row"), row},
+                                     {QStringLiteral("periods"), periods}});
+    }
+    return QJsonObject{
+        {QStringLiteral("projects"), projectList},
+        {QStringLiteral("names"), QJsonArray::fromStringList(load.allProjetsRessources)},
+        {QStringLiteral("resources"), resources}};
+}
+
 // One command's work with its streams and settings.
 class Session
 {
@@ -248,6 +288,7 @@ public:
     }
 
     int info(const QString &path, bool scheduled);
+    int infoLoad(const QStringList &paths);
     int convert(const QString &in, const QString &out);
     int importLegacy(const QString &path);
 
@@ -409,6 +450,26 @@ int Session::info(const QString &path, bool scheduled)
     return KPCommandLine::kSuccess;
 }
 
+int Session::infoLoad(const QStringList &paths)
+{
+    // Each file is a project of its own, even the same file twice.
+    std::vector<std::unique_ptr<KPProject>> owned;
+    QList<KPProject *> projects;
+    for (const QString &path : paths) {
+        Loaded loaded = load(path);
+        if (loaded.status != KPCommandLine::kSuccess)
+            return loaded.status;
+        for (std::unique_ptr<KPProject> &project : loaded.projects) {
+            if (project->saveName().isEmpty())
+                project->setSaveName(QFileInfo(path).absoluteFilePath());
+            projects.append(project.get());
+            owned.push_back(std::move(project));
+        }
+    }
+    m_out.write(QJsonDocument(loadInfo(projects, m_calendar)).toJson(QJsonDocument::Indented));
+    return KPCommandLine::kSuccess;
+}
+
 int Session::convert(const QString &in, const QString &out)
 {
     Loaded loaded = load(in);
@@ -472,6 +533,14 @@ KPCommandLine::KPCommandLine()
                  tr("With --info: first computes the critical path, the PERT values, the "
                     "earliest and latest dates and the margins, and adds \"earliest\", "
                     "\"latest\", \"pertLevel\", \"pertPosition\" and \"margin\" to each task."))
+    , m_load(QStringLiteral("load"),
+             tr("With --info: takes one or more FILEs, each opened as a project of its own in "
+                "the order given, and prints the load of their resources instead: "
+                "\"projects\" ({\"name\", \"file\"}), \"names\" (every resource name, "
+                "sorted), \"resources\" ({\"name\", \"row\" (index in \"names\"), "
+                "\"periods\": {\"begin\", \"end\" (inclusive), \"count\", \"tooltip\", "
+                "\"groups\": {\"project\" (index in \"projects\"), \"tasks\" (task "
+                "indexes)}})."))
     , m_convert(QStringLiteral("convert"),
                 tr("Converts IN to OUT by their extensions. IN: .kpp, the previous version's "
                    ".kpm and .hpf, Microsoft Project .xml, .mpx. OUT: .kpp, .ics (iCalendar), "
@@ -508,6 +577,7 @@ KPCommandLine::KPCommandLine()
     m_parser.addOption(m_version);
     m_parser.addOption(m_info);
     m_parser.addOption(m_schedule);
+    m_parser.addOption(m_load);
     m_parser.addOption(m_convert);
     m_parser.addOption(m_importLegacy);
     m_parser.addOption(m_resource);
@@ -542,6 +612,11 @@ KPCommandLine::Mode KPCommandLine::parse(const QStringList &arguments)
         return refuse(tr("--info, --convert and --import-legacy cannot be combined"));
     if (m_parser.isSet(m_schedule) && !info)
         return refuse(tr("--schedule goes with --info"));
+    const bool load = m_parser.isSet(m_load);
+    if (load && !info)
+        return refuse(tr("--load goes with --info"));
+    if (load && m_parser.isSet(m_schedule))
+        return refuse(tr("--schedule and --load cannot be combined"));
     if (m_parser.isSet(m_passwordStdin) && !info && !convert)
         return refuse(tr("--password-stdin goes with --info or --convert"));
     const QString output = m_parser.positionalArguments().value(1).toLower();
@@ -551,15 +626,19 @@ KPCommandLine::Mode KPCommandLine::parse(const QStringList &arguments)
         return refuse(tr("--own-xml goes with --convert to an .xml file"));
     if (commands == 0)
         return Mode::Gui;
-    if (info && files != 1)
+    if (info && !load && files != 1)
         return refuse(tr("--info takes one FILE"));
+    if (load && files < 1)
+        return refuse(tr("--info --load takes one or more FILEs"));
     if (legacy && files != 1)
         return refuse(tr("--import-legacy takes one FILE"));
     if (convert && files != 2)
         return refuse(tr("--convert takes IN and OUT"));
     const QStringList paths = m_parser.positionalArguments();
-    if ((info || convert) && inputKind(paths[0]) == InputKind::Unknown)
-        return refuse(tr("%1: unknown input type (.kpp, .kpm, .hpf, .xml or .mpx)").arg(paths[0]));
+    for (const QString &path : load ? paths : paths.mid(0, 1)) {
+        if ((info || convert) && inputKind(path) == InputKind::Unknown)
+            return refuse(tr("%1: unknown input type (.kpp, .kpm, .hpf, .xml or .mpx)").arg(path));
+    }
     if (legacy && inputKind(paths[0]) != InputKind::Legacy)
         return refuse(tr("%1: not a file of the previous version (.kpm or .hpf)").arg(paths[0]));
     if (convert && !knownOutput(paths[1]))
@@ -588,6 +667,8 @@ int KPCommandLine::run(QIODevice &in, QIODevice &out, QIODevice &err, const Pref
     Session session(in, out, err, *preferences, calendar, m_parser.isSet(m_passwordStdin));
     session.setExportChoices(m_parser.value(m_resource), m_parser.isSet(m_ownXml));
     const QStringList paths = m_parser.positionalArguments();
+    if (m_parser.isSet(m_info) && m_parser.isSet(m_load))
+        return session.infoLoad(paths);
     if (m_parser.isSet(m_info))
         return session.info(paths[0], m_parser.isSet(m_schedule));
     if (m_parser.isSet(m_convert))

@@ -61,6 +61,7 @@ private:
     QCommandLineParser m_parser;
     QCommandLineOption m_info;
     QCommandLineOption m_schedule;
+    QCommandLineOption m_load;
     QCommandLineOption m_convert;
     QCommandLineOption m_importLegacy;
     QCommandLineOption m_resource;

@@ -5,6 +5,7 @@
 #include "app/kpeditcommands.h"
 #include "app/kpmainwindow.h"
 #include "app/kpprojectlist.h"
+#include "app/kpressourcesloadcontroller.h"
 #include "app/kpselectioninfopanel.h"
 #include "app/kpundooffnotice.h"
 #include "app/sheets/kpalertcommands.h"
@@ -165,6 +166,12 @@ void KPController::awakeFromNib()
             new KPTimeNavigator(m_mainWindow.get(), m_rulerView.get(), m_prefs.get(), this);
         m_fileCommands->setWindow(m_mainWindow.get());
         m_views->setWindow(m_mainWindow.get(), m_rulerView.get(), m_timeNavigator);
+        m_ressourcesLoad = new KPRessourcesLoadController(m_openProjects, m_rulerView.get(), this);
+        m_ressourcesLoad->setWindow(m_mainWindow.get());
+        connect(m_views, &KPViewSwitcher::loadViewEntered, m_ressourcesLoad,
+                &KPRessourcesLoadController::gatherRessoucesInfos);
+        connect(m_ressourcesLoad, &KPRessourcesLoadController::projectRequested, this,
+                &KPController::switchProject);
         m_datePickers = new KPDatePickers(m_prefs.get(), this);
         m_mainWindow->projectList()->setNavigationCalendar(m_datePickers->navigationCalendar());
         connect(this, &KPController::calendarSetUp, m_datePickers, &KPDatePickers::setUpCalendar);

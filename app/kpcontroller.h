@@ -38,6 +38,8 @@ class KPMainWindow;
 class KPPertController;
 class KPReportController;
 class KPProjectView;
+class KPRessourcesLoadController;
+class KPDayAlerts;
 class KPScheduler;
 class KPSelectionInfoPanel;
 class KPTimeNavigator;
@@ -176,6 +178,8 @@ public:
     // Enabling rules.
     const KPCommandRules &commandRules() const { return m_commandRules; }
     KPTimeNavigator *timeNavigator() const { return m_timeNavigator; }
+    KPRessourcesLoadController *ressourcesLoad() const { return m_ressourcesLoad; }
+    KPDayAlerts *dayAlerts() const { return m_dayAlerts; }
     // The floating, pop-up and navigation calendars (made with the window).
     KPDatePickers *datePickers() const { return m_datePickers; }
     bool validateMenuItem(int tag) const { return m_commandRules.validateMenuItem(tag); }
@@ -296,6 +300,8 @@ private:
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     KPViewSwitcher *m_views = nullptr;
+    KPRessourcesLoadController *m_ressourcesLoad = nullptr;
+    KPDayAlerts *m_dayAlerts = nullptr;
     // Made with the main window, which holds it.
     KPInspector *m_inspector = nullptr;
     // The contacts folders the inspector looks resources up in.

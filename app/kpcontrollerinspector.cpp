@@ -7,6 +7,7 @@
 #include "app/inspector/kpprojectpage.h"
 #include "app/kpbrushheaderview.h"
 #include "app/kpcontroller.h"
+#include "app/kpdayalerts.h"
 #include "app/kpmainwindow.h"
 #include "app/kpopenprojects.h"
 #include "app/kpviewswitcher.h"
@@ -78,6 +79,9 @@ void KPController::setUpInspector()
                 inspector->setSelectedRow(row < 0 ? nullptr : outline->recordAtRow(row));
                 refresh();
             });
+    m_dayAlerts = new KPDayAlerts(m_prefs.get(), this);
+    m_dayAlerts->setWindow(w, inspector);
+    connect(this, &KPController::openedProjectChanged, m_dayAlerts, &KPDayAlerts::setProject);
     connect(this, &KPController::openedProjectChanged, inspector,
             [this, inspector, outline](KPProject *project) {
                 inspector->setTasksOnly(m_views->drawingMode() == DrawingMode::WithoutRessources);

@@ -187,18 +187,6 @@ void KPMainWindow::buildViews(KPCalendar *calendar, Preferences *prefs)
     }
     m_ganttView->setEmptyProjectView(m_emptyProjectView);
 
-    m_ressourceLoadPlaceholder =
-        new QLabel(tr("The load of the resources across the open projects is not "
-                      "available yet."),
-                   m_ganttView);
-    m_ressourceLoadPlaceholder->setObjectName(QStringLiteral("ressourceLoadPlaceholder"));
-    m_ressourceLoadPlaceholder->setStyleSheet(
-        QStringLiteral("background: rgba(255, 255, 255, 225); color: #2d3e50; padding: 10px;"
-                       " border: 1px solid #b9c0ca; border-radius: 6px;"));
-    m_ressourceLoadPlaceholder->adjustSize();
-    m_ressourceLoadPlaceholder->move(24, kRulerHeight + 24);
-    m_ressourceLoadPlaceholder->hide();
-
     m_ganttSplitView->addWidget(m_leftView);
     m_ganttSplitView->addWidget(right);
     m_ganttSplitView->setStretchFactor(0, 0);

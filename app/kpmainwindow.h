@@ -85,7 +85,6 @@ public:
     void setInspectorBox(QWidget *box);
     QWidget *emptyProjectView() const { return m_emptyProjectView; }
     // Shown over the chart in the resource-load view until that view exists.
-    QLabel *ressourceLoadPlaceholder() const { return m_ressourceLoadPlaceholder; }
 
     // Controls.
     QToolButton *viewModeButton(View view) const { return m_viewModeButtons.at(size_t(view)); }
@@ -174,7 +173,6 @@ private:
     QWidget *m_inspectorPane = nullptr;
     KPBrushHeaderView *m_inspectorHeader = nullptr;
     QWidget *m_emptyProjectView = nullptr;
-    QLabel *m_ressourceLoadPlaceholder = nullptr;
 
     std::array<QToolButton *, 5> m_viewModeButtons{};
     std::array<QToolButton *, 5> m_periodButtons{};

@@ -250,6 +250,8 @@ std::unique_ptr<KPProject> KPSampleProject::create(const KPCalendar &calendar,
     } alerts[] = {
         {4, 10, QT_TR_NOOP("Steering committee"), QT_TR_NOOP("Scope sign-off.")},
         {19, 14, QT_TR_NOOP("Steering committee"), QT_TR_NOOP("Design sign-off.")},
+        // Overlaps the committee: that day shows two columns.
+        {19, 15, QT_TR_NOOP("Budget review"), QT_TR_NOOP("Before the sign-off closes.")},
         {34, 9, QT_TR_NOOP("Content freeze"), QT_TR_NOOP("No new pages after today.")},
         {44, 11, QT_TR_NOOP("Press briefing"), QT_TR_NOOP("With the marketing agency.")},
     };

@@ -219,8 +219,6 @@ void KPViewSwitcher::switchToView(View view)
             a->setChecked(other == view);
     }
     w->viewDescription()->setText(viewModeName(view));
-    w->ressourceLoadPlaceholder()->setVisible(load && project);
-    w->ressourceLoadPlaceholder()->raise();
     w->periodButton(DisplayPeriod::Day)->setEnabled(project && !load);
 
     KPMainWindow::ModeMenus menus;
@@ -265,6 +263,7 @@ void KPViewSwitcher::showLoadRange()
     if (m_project)
         m_project->deselectAll();
     m_window->projectInfosView()->setLoadInfos(m_projects->ordinaryCount(), 0);
+    Q_EMIT loadViewEntered();
     if (m_time->displayPeriod() == DisplayPeriod::Day)
         m_time->switchDisplay(DisplayPeriod::All);
 }

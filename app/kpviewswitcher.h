@@ -68,6 +68,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The view mode shown now (the report and PERT pages refresh on it).
     void viewSwitched(View view);
+    // The window switched to the resource load: the load is to be gathered.
+    void loadViewEntered();
 
 private:
     void fitRessourcesPane(bool tasks);

@@ -14,7 +14,7 @@ set(KP_LAYERS
   "publishing platform"
   "exchange/gui exchange"
   "gantt ganttlayout"
-  # The PERT chart and the report.
+  # The views beside the chart: PERT, report, the alerts of a day.
   "views gantt"
   # The windows of the shell, each folder a part of the main window.
   "app/calendars gantt"

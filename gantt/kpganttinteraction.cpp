@@ -114,6 +114,17 @@ void KPGanttInteraction::deselectAll()
     m_selectedTasks.clear();
 }
 
+void KPGanttInteraction::selectTask(const KPTaskPtr &task)
+{
+    deselectAll();
+    if (task) {
+        task->setSelected(true);
+        m_selectedTasks.append(task);
+    }
+    m_view->update();
+    Q_EMIT inspectorRefreshRequested();
+}
+
 QString KPGanttInteraction::selectionText(const KPTaskList &selection)
 {
     KPTaskList tasks;

@@ -57,6 +57,8 @@ public:
     KPTaskPtr taskUnder(const QPointF &point, KPRessourceRecordPtr *ressource = nullptr) const;
 
     const KPTaskList &selectedTasks() const { return m_selectedTasks; }
+    // Makes the task the whole selection, here and in its flag.
+    void selectTask(const KPTaskPtr &task);
     void removeSelectedTasks();
     // The chart shows another project (or none): the selection, a gesture
     // and in-place editing end.

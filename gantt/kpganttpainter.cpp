@@ -6,6 +6,7 @@
 #include "gantt/kpganttbackdrop.h"
 #include "gantt/kpganttlinkindex.h"
 #include "gantt/kprulerview.h"
+#include "ganttlayout/kploadgeometry.h"
 #include "model/kpproject.h"
 #include "platform/kpworkingdays.h"
 #include "platform/preferences.h"
@@ -422,9 +423,39 @@ void KPGanttPainter::paintRessourcesView(QPainter &painter, const QRectF &D)
     const QColor background =
         toQColor(m_prefs ? m_prefs->colorForKey(QStringLiteral("KPRessourcesViewBackgroundColor"))
                          : std::nullopt,
-                 Qt::white);
+                 Qt::green);
     paintBackground(painter, D, background);
-    paintSelectedRow(painter, D);
+    const int row = m_options.selectedRow;
+    if (row >= 0) {
+        const float H = m_options.loadRowHeight;
+        painter.fillRect(QRectF(D.x(), row * H, D.width(), H - 1), gray());
+    }
+    paintLoadBars(painter, D);
+    paintDayGrid(painter, D, true, true);
+}
+
+void KPGanttPainter::paintLoadBars(QPainter &painter, const QRectF &D)
+{
+    if (!m_options.loadGeometry)
+        return;
+    const auto color = [this](const char *key, Qt::GlobalColor fallback) {
+        return toQColor(m_prefs ? m_prefs->colorForKey(QString::fromLatin1(key)) : std::nullopt,
+                        fallback);
+    };
+    const QColor colors[] = {color("KPBusyRessourceColor", Qt::magenta),
+                             color("KPVeryBusyRessourceColor", Qt::red),
+                             color("KPTooBusyRessourceColor", Qt::black)};
+    painter.save();
+    // Day blocks meet edge to edge: no seams between them.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const KPLoadGeometry::Bar &bar : m_options.loadGeometry->bars()) {
+        if (!meets(bar.bounds, D))
+            continue;
+        const QColor &fill = colors[int(bar.busy)];
+        for (const QRectF &day : bar.days)
+            painter.fillRect(day, fill);
+    }
+    painter.restore();
 }
 
 void KPGanttPainter::paintItems(QPainter &painter, const QRectF &D)

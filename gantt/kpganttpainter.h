@@ -20,6 +20,7 @@
 class KPCalendar;
 class KPGanttBackdrop;
 class KPGanttLinkIndex;
+class KPLoadGeometry;
 class KPProject;
 struct KPGanttBackdropKey;
 class Preferences;
@@ -45,6 +46,9 @@ struct KPGanttPaintOptions
     KPGanttBackdrop *backdrop = nullptr;
     // Built for the layout being painted.
     const KPGanttLinkIndex *linkIndex = nullptr;
+    // The resource load's bars and row height (drawing mode 2).
+    const KPLoadGeometry *loadGeometry = nullptr;
+    float loadRowHeight = 22.0f;
 };
 
 // Paints one area of the chart from a finished layout: reads the model and
@@ -68,6 +72,7 @@ private:
     void paintGantt(QPainter &painter, const QRectF &D);
     void paintDayView(QPainter &painter, const QRectF &D);
     void paintRessourcesView(QPainter &painter, const QRectF &D);
+    void paintLoadBars(QPainter &painter, const QRectF &D);
     void paintStaticLayers(QPainter &painter, const QRectF &D, const QColor &background);
     KPGanttBackdropKey backdropKey(const QColor &background) const;
     double closedDaysAlpha() const;

@@ -173,6 +173,30 @@ void KPProjectView::setDisplayByDay(bool on)
     resizeProject();
 }
 
+void KPProjectView::setDayPanel(QWidget *panel)
+{
+    if (m_dayPanel && m_dayPanel != panel)
+        m_dayPanel->hide();
+    m_dayPanel = panel;
+    if (panel)
+        panel->setParent(this);
+    placeDayPanel();
+}
+
+void KPProjectView::placeDayPanel()
+{
+    if (!m_dayPanel)
+        return;
+    if (!m_options.viewPerDays || !m_project) {
+        m_dayPanel->hide();
+        return;
+    }
+    const QSize V = enclosingSize();
+    const int L = int(std::ceil(dayColumnWidth()));
+    m_dayPanel->setGeometry(L, 0, std::max(0, V.width() - L), V.height());
+    m_dayPanel->show();
+}
+
 void KPProjectView::setDateToDisplay(const CalendarDate &date)
 {
     if (!date.isValid())
@@ -289,10 +313,58 @@ QSize KPProjectView::enclosingSize() const
     return size();
 }
 
+float KPProjectView::rowHeight(int row) const
+{
+    return m_drawingMode == DrawingMode::RessourceLoad ? kLoadRowHeight : m_layout.rowHeight(row);
+}
+
+float KPProjectView::projectRessourcesGetPositionOfRow(int row) const
+{
+    return m_drawingMode == DrawingMode::RessourceLoad ? row * kLoadRowHeight
+                                                       : m_layout.rowTop(row);
+}
+
+int KPProjectView::projectRowForPosition(float y) const
+{
+    if (m_drawingMode != DrawingMode::RessourceLoad)
+        return m_layout.projectRowForPosition(y);
+    const int row = y < 0 ? -1 : int(y / kLoadRowHeight);
+    return row < m_ressourcesLoad.allProjetsRessources.size() ? row : -1;
+}
+
+float KPProjectView::totalHeight() const
+{
+    return m_drawingMode == DrawingMode::RessourceLoad
+               ? kLoadRowHeight * float(m_ressourcesLoad.allProjetsRessources.size())
+               : m_layout.totalHeight();
+}
+
+void KPProjectView::setRessourcesLoad(const KPRessourcesLoad &load)
+{
+    m_ressourcesLoad = load;
+    resizeProject();
+}
+
+const KPRessourcesBusyInfos *KPProjectView::busyInfosAt(const QPointF &point) const
+{
+    if (m_drawingMode != DrawingMode::RessourceLoad)
+        return nullptr;
+    const int index = m_loadGeometry.barAt(point);
+    if (index < 0)
+        return nullptr;
+    const KPLoadGeometry::Bar &bar = m_loadGeometry.bars().at(index);
+    return &m_ressourcesLoad.ressourcesUsedInfos.at(bar.entry).periods.at(bar.period);
+}
+
 void KPProjectView::resizeProject()
 {
     const QSize V = enclosingSize();
-    const float total = m_layout.totalHeight();
+    const bool load = m_drawingMode == DrawingMode::RessourceLoad;
+    // The bars move with the range and the scale, which end here.
+    m_loadGeometry = load && m_calendar
+                         ? KPLoadGeometry::compute(m_ressourcesLoad, *m_calendar, kLoadRowHeight)
+                         : KPLoadGeometry();
+    const float total = totalHeight();
     double w = V.width();
     double h = std::max<double>(V.height(), total);
     if (m_project && !m_options.viewPerDays && m_canScroll && m_calendar)
@@ -302,6 +374,7 @@ void KPProjectView::resizeProject()
                        int(std::clamp(std::ceil(h), 1.0, limit)));
     if (wanted != size())
         resize(wanted);
+    placeDayPanel();
     update();
 }
 
@@ -350,6 +423,10 @@ KPDependencyPtr KPProjectView::dependencyAt(const QPointF &point) const
 
 QString KPProjectView::toolTipAt(const QPointF &point) const
 {
+    if (m_drawingMode == DrawingMode::RessourceLoad) {
+        const KPRessourcesBusyInfos *period = busyInfosAt(point);
+        return period ? period->toolTip() : QString();
+    }
     const int index = m_layout.itemAt(KPPoint{float(point.x()), float(point.y())});
     if (index < 0)
         return {};
@@ -380,6 +457,8 @@ void KPProjectView::paint(QPainter *painter, const QRectF &area, PaintPath path)
     options.linkTarget = m_linkTarget;
     options.viewSize = QSizeF(size());
     options.enclosingSize = QSizeF(enclosingSize());
+    options.loadGeometry = &m_loadGeometry;
+    options.loadRowHeight = kLoadRowHeight;
     if (path == PaintPath::Cached) {
         if (!m_linkIndex.isBuilt())
             m_linkIndex.build(m_layout);
@@ -405,11 +484,19 @@ bool KPProjectView::event(QEvent *event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            const int index =
-                m_layout.itemAt(KPPoint{float(help->pos().x()), float(help->pos().y())});
-            const KPRect r = m_layout.items()[index].rect;
-            QToolTip::showText(help->globalPos(), text, this,
-                               QRectF(r.x, r.y, r.width, r.height).toAlignedRect());
+            QRectF area;
+            const int bar = m_drawingMode == DrawingMode::RessourceLoad
+                                ? m_loadGeometry.barAt(help->pos())
+                                : -1;
+            if (bar >= 0) {
+                area = m_loadGeometry.bars().at(bar).bounds;
+            } else {
+                const int index =
+                    m_layout.itemAt(KPPoint{float(help->pos().x()), float(help->pos().y())});
+                const KPRect r = m_layout.items()[index].rect;
+                area = QRectF(r.x, r.y, r.width, r.height);
+            }
+            QToolTip::showText(help->globalPos(), text, this, area.toAlignedRect());
         }
         return true;
     }
@@ -422,4 +509,5 @@ void KPProjectView::resizeEvent(QResizeEvent *event)
     // The one-day view's column follows the enclosing width.
     if (m_options.viewPerDays && m_options.dayColumnWidth != dayColumnWidth())
         refreshView();
+    placeDayPanel();
 }

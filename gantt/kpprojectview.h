@@ -4,6 +4,7 @@
 #include "gantt/kpganttlinkindex.h"
 #include "gantt/kpviewmodes.h"
 #include "ganttlayout/kpganttlayout.h"
+#include "ganttlayout/kploadgeometry.h"
 #include "model/kpdependency.h"
 #include "model/kptask.h"
 #include "model/nsrectobject.h"
@@ -93,6 +94,16 @@ public:
     void setRowHeight(float height);
     void setRowSpacing(float spacing);
 
+    // The resource load (drawing mode 2): the periods to draw, one row per
+    // name of allProjetsRessources, each kLoadRowHeight high. The bars'
+    // geometry follows the load, the ruler's range and its scale.
+    static constexpr float kLoadRowHeight = 22.0f; // the rows' default 20 + 2
+    void setRessourcesLoad(const KPRessourcesLoad &load);
+    const KPRessourcesLoad &ressourcesLoad() const { return m_ressourcesLoad; }
+    const KPLoadGeometry &loadGeometry() const { return m_loadGeometry; }
+    // The period drawn at a point, null when none.
+    const KPRessourcesBusyInfos *busyInfosAt(const QPointF &point) const;
+
     // The one-day view.
     void setDisplayByDay(bool on);
     bool isDisplayedByDay() const { return m_options.viewPerDays; }
@@ -103,6 +114,10 @@ public:
     void displayPreviousDay();
     // The left column of the one-day view (the ruler's header box rule).
     float dayColumnWidth() const;
+    // A panel shown in the one-day view right of its column, over the rest
+    // of the visible area (the chart takes it as a child); none for none.
+    void setDayPanel(QWidget *panel);
+    QWidget *dayPanel() const { return m_dayPanel; }
 
     // Interaction state drawn by the chart: the task under the mouse while
     // a link is dragged (outlined white).
@@ -120,10 +135,11 @@ public:
     int layoutPasses() const { return m_layoutPasses; }
 
     // Rows as laid out: heights the outline must take, tops, total height.
-    float rowHeight(int row) const { return m_layout.rowHeight(row); }
-    float projectRessourcesGetPositionOfRow(int row) const { return m_layout.rowTop(row); }
-    int projectRowForPosition(float y) const { return m_layout.projectRowForPosition(y); }
-    float totalHeight() const { return m_layout.totalHeight(); }
+    // In the resource load, one row per name, each kLoadRowHeight high.
+    float rowHeight(int row) const;
+    float projectRessourcesGetPositionOfRow(int row) const;
+    int projectRowForPosition(float y) const;
+    float totalHeight() const;
 
     // The hit-test lists of the last layout: every rectangle in drawing
     // order, and every link path drawn with the width a click may land in.
@@ -166,6 +182,7 @@ protected:
 
 private:
     void scheduleLayout();
+    void placeDayPanel();
     void runLayout();
     QSize enclosingSize() const;
 
@@ -178,7 +195,10 @@ private:
     KPGanttStyles m_styles;
     KPGanttBackdrop m_backdrop;
     KPGanttLinkIndex m_linkIndex;
+    KPRessourcesLoad m_ressourcesLoad;
+    KPLoadGeometry m_loadGeometry;
     KPTaskPtr m_linkTarget;
+    QPointer<QWidget> m_dayPanel;
     int m_selectedRow = -1;
     bool m_canScroll = true;
     bool m_closedDaysUp = false;

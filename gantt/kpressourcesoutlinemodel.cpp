@@ -62,6 +62,13 @@ void KPRessourcesOutlineModel::setMode(Mode mode)
     reloadData();
 }
 
+void KPRessourcesOutlineModel::setNames(const QStringList &names)
+{
+    m_names = names;
+    if (m_mode == Mode::Names)
+        reloadData();
+}
+
 void KPRessourcesOutlineModel::setShowAllTask(bool on)
 {
     if (m_showAllTask == on)
@@ -103,7 +110,7 @@ void KPRessourcesOutlineModel::rebuild()
     m_topLevel.clear();
     m_tasks.clear();
     m_taskRows.clear();
-    if (!m_project)
+    if (!m_project || m_mode == Mode::Names)
         return;
     if (m_mode == Mode::Ressources) {
         m_topLevel = m_project->ressources().ressourcesTree();
@@ -179,6 +186,12 @@ QModelIndex KPRessourcesOutlineModel::index(int row, int column, const QModelInd
 {
     if (row < 0 || column < 0 || column >= ColumnCount)
         return {};
+    if (m_mode == Mode::Names) {
+        // Row + 1 stands for the item: the outline keys row heights by it.
+        if (parent.isValid() || row >= m_names.size())
+            return {};
+        return createIndex(row, column, quintptr(row) + 1);
+    }
     if (m_mode == Mode::Tasks) {
         if (parent.isValid() || row >= m_tasks.size())
             return {};
@@ -200,7 +213,7 @@ QModelIndex KPRessourcesOutlineModel::index(int row, int column, const QModelInd
 
 QModelIndex KPRessourcesOutlineModel::parent(const QModelIndex &child) const
 {
-    if (!child.isValid() || m_mode == Mode::Tasks)
+    if (!child.isValid() || m_mode != Mode::Ressources)
         return {};
     const auto it =
         m_nodes.constFind(static_cast<const KPRessourceRecord *>(child.internalPointer()));
@@ -216,6 +229,8 @@ int KPRessourcesOutlineModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.column() > 0)
         return 0;
+    if (m_mode == Mode::Names)
+        return parent.isValid() ? 0 : int(m_names.size());
     if (m_mode == Mode::Tasks)
         return parent.isValid() ? 0 : int(m_tasks.size());
     if (!parent.isValid())
@@ -244,7 +259,7 @@ bool KPRessourcesOutlineModel::hasChildren(const QModelIndex &parent) const
 {
     if (!parent.isValid())
         return rowCount(parent) > 0;
-    if (m_mode == Mode::Tasks)
+    if (m_mode != Mode::Ressources)
         return false;
     // An empty group shows no disclosure arrow.
     return isGroup(parent) && rowCount(parent) > 0;
@@ -269,6 +284,13 @@ QVariant KPRessourcesOutlineModel::data(const QModelIndex &index, int role) cons
 {
     if (!index.isValid())
         return {};
+    if (m_mode == Mode::Names) {
+        const bool text = role == Qt::DisplayRole || role == Qt::ToolTipRole;
+        if (role == IsGroupRole)
+            return false;
+        return text && index.column() == NameColumn ? QVariant(m_names.value(index.row()))
+                                                    : QVariant();
+    }
     if (m_mode == Mode::Tasks) {
         const KPTaskPtr task = taskForIndex(index);
         if (!task)
@@ -344,7 +366,7 @@ bool KPRessourcesOutlineModel::isEditable() const
 Qt::ItemFlags KPRessourcesOutlineModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractItemModel::flags(index);
-    if (!isEditable())
+    if (!isEditable() || m_mode == Mode::Names)
         return flags;
     if (!index.isValid())
         return m_mode == Mode::Ressources ? flags | Qt::ItemIsDropEnabled : flags;
@@ -372,6 +394,8 @@ bool KPRessourcesOutlineModel::setData(const QModelIndex &index, const QVariant 
     if (role != Qt::EditRole || index.column() != NameColumn || !isEditable())
         return false;
     const QString text = value.toString();
+    if (m_mode == Mode::Names)
+        return false;
     if (m_mode == Mode::Tasks)
         return renameTask(taskForIndex(index), text);
     return renameRecord(recordForIndex(index), text);

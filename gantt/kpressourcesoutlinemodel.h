@@ -34,7 +34,8 @@ public:
     enum class Mode
     {
         Ressources,
-        Tasks
+        Tasks,
+        Names // a flat list of names, read-only (the resource load)
     };
     // The record or task behind an index.
     static constexpr int RecordRole = Qt::UserRole + 1;
@@ -61,6 +62,9 @@ public:
     QModelIndex indexForTask(const KPTask *task) const;
     bool isGroup(const QModelIndex &index) const;
     const KPTaskList &tasks() const { return m_tasks; }
+    // The rows of the Names mode.
+    void setNames(const QStringList &names);
+    const QStringList &names() const { return m_names; }
 
     // The "taskDates" text: "%@ - %@ - %d days", or "... - 1 day".
     static QString taskDatesText(const KPTask &task, const QString &dateFormat);
@@ -117,6 +121,7 @@ private:
     KPRessourceList m_topLevel;
     // Tasks view: the rows.
     KPTaskList m_tasks;
+    QStringList m_names;
     QHash<const KPTask *, int> m_taskRows;
     // Decoded once per rebuild; a changed icon comes with a reload.
     mutable QHash<const KPRessourceRecord *, QPixmap> m_icons;

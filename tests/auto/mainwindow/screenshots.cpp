@@ -15,6 +15,7 @@
 int takeCalendarShots(KPController &controller, const QString &out);
 int takePertShots(KPController &controller, QMainWindow *window, const QString &out);
 int takeSheetShots(KPController &controller, const QString &out);
+int takeLoadShots(KPController &controller, const QString &out);
 
 int main(int argc, char *argv[])
 {
@@ -70,5 +71,6 @@ int main(int argc, char *argv[])
     failures += takeCalendarShots(controller, out);
     failures += takePertShots(controller, window, out);
     failures += takeSheetShots(controller, out);
+    failures += takeLoadShots(controller, out);
     return failures == 0 ? 0 : 1;
 }

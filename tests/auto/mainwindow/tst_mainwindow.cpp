@@ -3,6 +3,7 @@
 #include "app/kpmenutags.h"
 #include "app/kpprojectinfosview.h"
 #include "app/kpprojectlist.h"
+#include "app/kpressourcesloadcontroller.h"
 #include "app/kpsampleproject.h"
 #include "app/kpscaleview.h"
 #include "gantt/kpganttview.h"
@@ -337,6 +338,12 @@ private Q_SLOTS:
         if (tasksListed) {
             QCOMPARE(outline->numberOfRows(), 2);
             QCOMPARE(outline->taskAtRow(0)->taskName(), QStringLiteral("Plan"));
+        } else if (mode == View::RessourceLoad) {
+            // The names of the open projects, in rows as high as the chart's.
+            QCOMPARE(outline->numberOfRows(), 2);
+            QCOMPARE(outline->heightOfRow(0), 22.0f);
+            QCOMPARE(w->projectView()->rowHeight(1), 22.0f);
+            QCOMPARE(outline->outlineModel()->names(), c->ressourcesLoad()->allProjetsRessources());
         } else {
             QCOMPARE(outline->numberOfRows(), 4); // root, group, two people
         }
@@ -344,7 +351,8 @@ private Q_SLOTS:
         QCOMPARE(w->menuItem(KPMenuTag::GanttDisplayOption)->isEnabled(), ganttOptionItem);
         QCOMPARE(w->ganttDisplayOptionButton()->isEnabled(), ganttOptionItem);
         QCOMPARE(w->periodButton(DisplayPeriod::Day)->isEnabled(), mode != View::RessourceLoad);
-        QCOMPARE(w->ressourceLoadPlaceholder()->isVisibleTo(w), mode == View::RessourceLoad);
+        QCOMPARE(w->projectView()->drawingMode() == DrawingMode::RessourceLoad,
+                 mode == View::RessourceLoad);
 
         // Back to the chart with resources: every row expanded again.
         c->switchToView(View::GanttWithRessources);
