@@ -2,6 +2,7 @@
 
 #include "app/calendars/kpcalendarcontroller.h"
 #include "app/calendars/kpdatepickers.h"
+#include "app/kpexchangecommands.h"
 #include "app/kpmainwindow.h"
 #include "app/kpprojectlist.h"
 #include "app/kpselectioninfopanel.h"
@@ -57,6 +58,7 @@ KPController::KPController(std::unique_ptr<Preferences> prefs, const KPEnvironme
           new KPFileCommands(m_prefs.get(), m_openProjects, &m_icons, &m_currentFormatter, this))
 {
     m_views = new KPViewSwitcher(m_prefs.get(), m_openProjects, this);
+    setUpExchangeCommands();
     // What the file commands ask of the window.
     connect(m_fileCommands, &KPFileCommands::showRequested, this, [this](int index) {
         if (m_mainWindow)
@@ -163,6 +165,7 @@ void KPController::awakeFromNib()
                 &KPController::goToCalendarDate);
     }
     m_fileCommands->setCalendar(m_rulerView.get());
+    m_exchangeCommands->setCalendar(m_rulerView.get());
 
     const KPStartup::Outcome outcome =
         KPStartup::run(*m_prefs, m_environment, &m_icons, KPStartup::systemCurrencySymbol());

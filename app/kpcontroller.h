@@ -29,6 +29,7 @@
 class KPCalendar;
 class KPContactsDatabase;
 class KPDatePickers;
+class KPExchangeCommands;
 class KPFileCommands;
 class KPInspector;
 class KPMainWindow;
@@ -137,6 +138,8 @@ public:
 
     // The file commands (KPFileCommands): opening, closing, saving.
     KPFileCommands *fileCommands() const { return m_fileCommands; }
+    // File > Import and Export (KPExchangeCommands).
+    KPExchangeCommands *exchangeCommands() const { return m_exchangeCommands; }
     KPProject *openFile(const QString &path) { return m_fileCommands->openFile(path); }
     void openFilesAtStart(const QStringList &paths)
     {
@@ -249,6 +252,10 @@ private:
     // The window's side of start-up and of the preferences.
     void setUpMainWindow();
     void setUpInspector();
+    // The import and export commands and the file commands' library.
+    void setUpExchangeCommands();
+    // The inspector's attached-files lists to the file commands.
+    void connectAttachmentLists();
     void applyPreferencesToViews();
     void reloadProjectList();
     void showProjectInViews(KPProject *project);
@@ -272,6 +279,7 @@ private:
     // The open projects and the global project; they go after the views.
     KPOpenProjects *m_openProjects = nullptr;
     KPFileCommands *m_fileCommands = nullptr;
+    KPExchangeCommands *m_exchangeCommands = nullptr;
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     KPViewSwitcher *m_views = nullptr;

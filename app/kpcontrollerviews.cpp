@@ -5,6 +5,7 @@
 
 #include "app/kpcontroller.h"
 
+#include "app/kpexchangecommands.h"
 #include "app/kpmainwindow.h"
 #include "app/kpmenutags.h"
 #include "app/kpprojectinfosview.h"
@@ -234,6 +235,7 @@ void KPController::setOpenedProject(KPProject *project)
     m_openedProject = project;
     m_timeNavigator->setProject(project);
     m_fileCommands->setProject(project);
+    m_exchangeCommands->setProject(project);
     if (!project)
         return;
     m_openedConnections.append(connect(project, &KPProject::ressourcesNeedReload, this, [this] {

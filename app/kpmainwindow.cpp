@@ -3,6 +3,7 @@
 #include "app/kpartwork.h"
 #include "app/kpbrushheaderview.h"
 #include "app/kpcontroller.h"
+#include "app/kpfilemenus.h"
 #include "app/kpmenutags.h"
 #include "app/kpprojectinfosview.h"
 #include "app/kpprojectlist.h"
@@ -438,6 +439,10 @@ void KPMainWindow::buildMenus()
     QAction *open = addMenuItem(file, tr("Open…"), Open);
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, c, &KPController::open);
+    const KPFileMenus::ItemMaker item = [this](QMenu *menu, const QString &title, int tag) {
+        return addMenuItem(menu, title, tag);
+    };
+    KPFileMenus::addOpenItems(file, c, item);
     file->addSeparator();
     QAction *close = addMenuItem(file, tr("Close"), Close);
     close->setShortcut(QKeySequence::Close);
@@ -448,7 +453,9 @@ void KPMainWindow::buildMenus()
     QAction *saveAs = addMenuItem(file, tr("Save As…"), SaveAs);
     saveAs->setShortcut(QKeySequence::SaveAs);
     connect(saveAs, &QAction::triggered, c, [c] { c->saveAs(); });
+    KPFileMenus::addSaveItems(file, c, item);
     file->addSeparator();
+    KPFileMenus::addExchangeMenus(file, c, item);
     markLater(addMenuItem(file, tr("Export project to image…"), ExportImage));
     markLater(addMenuItem(file, tr("Export…"), Export));
     markLater(addMenuItem(file, tr("Publish…"), Publish));
@@ -472,8 +479,6 @@ void KPMainWindow::buildMenus()
     markLater(addMenuItem(edit, tr("Delete"), Delete));
     markLater(addMenuItem(edit, tr("Delete Resource"), DeleteRessource));
     markLater(addMenuItem(edit, tr("Lock Task"), LockTask));
-    markLater(addMenuItem(edit, tr("Select Tasks of Resource"), SelectTasksOfRessource));
-    markLater(addMenuItem(edit, tr("Move All Tasks…"), MoveAllTasks));
     edit->addSeparator();
     QAction *prefs = addMenuItem(edit, tr("Preferences…"), KPMenuTag::Preferences);
     prefs->setMenuRole(QAction::PreferencesRole);
@@ -546,7 +551,8 @@ void KPMainWindow::buildMenus()
 
     QMenu *project = menuBar()->addMenu(tr("&Project"));
     markLater(addMenuItem(project, tr("Critical Path"), CriticalPath));
-    markLater(addMenuItem(project, tr("Add File to Project…"), AddFileToProject));
+    connect(addMenuItem(project, tr("Add File to Project…"), AddFileToProject), &QAction::triggered,
+            c->fileCommands(), &KPFileCommands::addFileToProject);
     connect(addMenuItem(project, tr("Password…"), ProjectPassword), &QAction::triggered, c,
             &KPController::projectPassword);
 
