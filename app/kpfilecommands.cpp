@@ -332,8 +332,10 @@ int KPFileCommands::showAlert(const KPAlertText &text)
 {
     if (alert)
         return alert(text);
-    QMessageBox box(QMessageBox::Warning, text.title, text.message, QMessageBox::NoButton,
+    // The title in the box too: window titles are not shown everywhere.
+    QMessageBox box(QMessageBox::Warning, text.title, text.title, QMessageBox::NoButton,
                     m_window.data());
+    box.setInformativeText(text.message);
     QList<QPushButton *> buttons;
     for (const QString &title : text.buttons)
         buttons.append(box.addButton(title, QMessageBox::AcceptRole));
