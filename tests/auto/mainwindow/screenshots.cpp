@@ -13,6 +13,7 @@
 #include <QTest>
 
 int takeCalendarShots(KPController &controller, const QString &out);
+int takeFileShots(KPController &controller, const QString &out);
 
 int main(int argc, char *argv[])
 {
@@ -66,5 +67,6 @@ int main(int argc, char *argv[])
     }
     failures += takeInspectorShots(controller, out);
     failures += takeCalendarShots(controller, out);
+    failures += takeFileShots(controller, out);
     return failures == 0 ? 0 : 1;
 }
