@@ -136,10 +136,16 @@ int main(int argc, char **argv)
     projects.buildGlobalProject(services, CalendarDate::fromParts(2007, 1, 1),
                                 CalendarDate::fromParts(2017, 1, 1));
     const double openMs = medianMs(
-        runs, [&] { files.open(); },
+        runs,
+        [&] {
+            files.open();
+            // The first snapshot counts, even when a worker writes it.
+            projects.projectsList().last()->waitForSnapshots();
+        },
         [&] {
             KPProject *opened = projects.projectsList().last();
-            opened->waitForSnapshots();
+            if (opened == projects.fusion())
+                std::fprintf(stderr, "open failed\n");
             projects.remove(opened);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             library = libraryOf(5000);
