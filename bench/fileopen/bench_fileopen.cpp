@@ -135,26 +135,38 @@ int main(int argc, char **argv)
     files.openPanel = [&] { return QStringList{path}; };
     projects.buildGlobalProject(services, CalendarDate::fromParts(2007, 1, 1),
                                 CalendarDate::fromParts(2017, 1, 1));
+    // Until the command returns (the snapshot may still be on its way to
+    // the disk on the worker), and until the snapshot is on the disk.
+    auto closeOpened = [&] {
+        KPProject *opened = projects.projectsList().last();
+        if (opened == projects.fusion())
+            std::fprintf(stderr, "open failed\n");
+        opened->waitForSnapshots();
+        projects.remove(opened);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        library = libraryOf(5000);
+    };
     const double openMs = medianMs(
+        runs, [&] { files.open(); }, closeOpened);
+    const double openOnDiskMs = medianMs(
         runs,
         [&] {
             files.open();
-            // The first snapshot counts, even when a worker writes it.
             projects.projectsList().last()->waitForSnapshots();
         },
-        [&] {
-            KPProject *opened = projects.projectsList().last();
-            if (opened == projects.fusion())
-                std::fprintf(stderr, "open failed\n");
-            projects.remove(opened);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            library = libraryOf(5000);
-        });
+        closeOpened);
 
     // The merge alone: the plan's resources into a 5,000-entry library.
     KPProjectFile::ReadOptions options;
     options.services = services;
     KPProjectFile::ReadResult read = KPProjectFile::read(path, options);
+    // The part of the open that writes the first undo snapshot.
+    const double snapshotMs = medianMs(runs,
+                                       [&] {
+                                           read.project->projectHasBeenModified();
+                                           read.project->waitForSnapshots();
+                                       },
+                                       {});
     int indexed = 0, scanned = 0;
     KPRessourcesTree target;
     const double indexMs = medianMs(
@@ -170,6 +182,9 @@ int main(int argc, char **argv)
                 shape.groups * shape.resourcesPerGroup, runs);
     std::printf("read the file alone        %9.1f ms\n", readMs);
     std::printf("File > Open (all steps)    %9.1f ms  (%.2fx the read)\n", openMs, openMs / readMs);
+    std::printf("... snapshot on the disk   %9.1f ms  (%.2fx the read)\n", openOnDiskMs,
+                openOnDiskMs / readMs);
+    std::printf("the snapshot alone         %9.1f ms\n", snapshotMs);
     std::printf("merge into 5,000 entries   %9.3f ms  (%d added, name index)\n", indexMs, indexed);
     std::printf("plain scan per resource    %9.3f ms  (%d added, %.0fx slower)\n", scanMs, scanned,
                 scanMs / std::max(indexMs, 1e-6));
