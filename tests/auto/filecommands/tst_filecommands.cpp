@@ -146,6 +146,8 @@ private Q_SLOTS:
     void autoSaveOnlyWithPath();
     void importMatchesCommandLineInfo_data();
     void importMatchesCommandLineInfo();
+    void illFormedImportGivesNoProject_data();
+    void illFormedImportGivesNoProject();
     void exportsMatchCommandLineConvert_data();
     void exportsMatchCommandLineConvert();
     void failedExportShowsItsAlert();
@@ -451,6 +453,34 @@ void tst_FileCommands::importMatchesCommandLineInfo()
     for (int i = 0; i < tasks.size(); ++i)
         QCOMPARE(project->projectTasks().at(i)->taskName(),
                  tasks.at(i).toObject().value(QStringLiteral("name")).toString());
+}
+
+void tst_FileCommands::illFormedImportGivesNoProject_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("xml") << "broken.xml" << int(KPExchangeCommands::Import::Mspdi);
+    QTest::newRow("mpx") << "broken.mpx" << int(KPExchangeCommands::Import::Mpx);
+    QTest::newRow("kpm") << "broken.kpm" << int(KPExchangeCommands::Import::LegacyKpm);
+}
+
+void tst_FileCommands::illFormedImportGivesNoProject()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    Session s;
+    s.start();
+    const QString path = s.path(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Project><Tasks><Task>");
+    file.close();
+    s.files().filesPanel = [&](const KPPanelRequest &) { return QStringList{path}; };
+    s.c->exchangeCommands()->importFile(KPExchangeCommands::Import(kind));
+    QCOMPARE(s.projects(), 0);
+    QCOMPARE(s.alerts.size(), 1);
+    QVERIFY2(s.alerts.first().message.startsWith(u"“" + name + u"” could not be imported.\n"),
+             qPrintable(s.alerts.first().message));
 }
 
 void tst_FileCommands::exportsMatchCommandLineConvert_data()
