@@ -43,7 +43,8 @@ enum class InputKind
 InputKind inputKind(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"kpp")
+    // Home projects are project files under another name.
+    if (suffix == u"kpp" || suffix == u"hpx")
         return InputKind::Project;
     if (suffix == u"kpm" || suffix == u"hpf")
         return InputKind::Legacy;

@@ -3,6 +3,7 @@
 #include "app/calendars/kpcalendarcontroller.h"
 #include "app/calendars/kpdatepickers.h"
 #include "app/kpeditcommands.h"
+#include "app/kpexchangecommands.h"
 #include "app/kpmainwindow.h"
 #include "app/kpprojectlist.h"
 #include "app/kpressourcesloadcontroller.h"
@@ -67,6 +68,7 @@ KPController::KPController(std::unique_ptr<Preferences> prefs, const KPEnvironme
     // A project read back by undo or redo: its name in the list.
     connect(m_editCommands, &KPEditCommands::projectReplaced, this,
             &KPController::reloadProjectList);
+    setUpExchangeCommands();
     // What the file commands ask of the window.
     connect(m_fileCommands, &KPFileCommands::showRequested, this, [this](int index) {
         if (m_mainWindow)
@@ -180,6 +182,7 @@ void KPController::awakeFromNib()
         setUpPertAndReport();
     }
     m_fileCommands->setCalendar(m_rulerView.get());
+    m_exchangeCommands->setCalendar(m_rulerView.get());
 
     const KPStartup::Outcome outcome =
         KPStartup::run(*m_prefs, m_environment, &m_icons, KPStartup::systemCurrencySymbol());

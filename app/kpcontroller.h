@@ -32,6 +32,7 @@ class KPDatePickers;
 class KPAlertCommands;
 class KPEditCommands;
 class KPNewItemCommands;
+class KPExchangeCommands;
 class KPFileCommands;
 class KPInspector;
 class KPMainWindow;
@@ -156,6 +157,8 @@ public:
 
     // The file commands (KPFileCommands): opening, closing, saving.
     KPFileCommands *fileCommands() const { return m_fileCommands; }
+    // File > Import and Export (KPExchangeCommands).
+    KPExchangeCommands *exchangeCommands() const { return m_exchangeCommands; }
     KPProject *openFile(const QString &path) { return m_fileCommands->openFile(path); }
     void openFilesAtStart(const QStringList &paths)
     {
@@ -271,6 +274,10 @@ private:
     void setUpMainWindow();
     void setUpInspector();
     void setUpPertAndReport();
+    // The import and export commands and the file commands' library.
+    void setUpExchangeCommands();
+    // The inspector's attached-files lists to the file commands.
+    void connectAttachmentLists();
     void applyPreferencesToViews();
     void reloadProjectList();
     void showProjectInViews(KPProject *project);
@@ -297,6 +304,7 @@ private:
     KPEditCommands *m_editCommands = nullptr;
     KPNewItemCommands *m_newItems = nullptr;
     KPAlertCommands *m_alertCommands = nullptr;
+    KPExchangeCommands *m_exchangeCommands = nullptr;
     // Made with the main window.
     KPTimeNavigator *m_timeNavigator = nullptr;
     KPViewSwitcher *m_views = nullptr;

@@ -118,6 +118,7 @@ void KPController::setUpInspector()
         if (displayPeriod() == DisplayPeriod::Day && m_mainWindow)
             m_mainWindow->projectView()->setDateToDisplay(day);
     });
+    connectAttachmentLists();
 }
 
 void KPController::projectPassword()

@@ -7,6 +7,7 @@
 
 #include "app/inspector/kpinspector.h"
 #include "app/kpeditcommands.h"
+#include "app/kpexchangecommands.h"
 #include "app/kpmainwindow.h"
 #include "app/kpmenutags.h"
 #include "app/kppertcontroller.h"
@@ -269,6 +270,7 @@ void KPController::setOpenedProject(KPProject *project)
     m_openedProject = project;
     m_timeNavigator->setProject(project);
     m_fileCommands->setProject(project);
+    m_exchangeCommands->setProject(project);
     if (!project)
         return;
     m_openedConnections.append(connect(project, &KPProject::ressourcesNeedReload, this, [this] {

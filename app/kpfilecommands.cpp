@@ -2,22 +2,28 @@
 
 #include "app/kpopenprojects.h"
 #include "app/kpsampleproject.h"
+#include "app/sheets/kppasswordsheet.h"
 #include "model/kpproject.h"
+#include "model/kpprojectcopies.h"
 #include "model/kpprojectfile.h"
 #include "model/kpressourceicons.h"
+#include "model/kpressourcesmerge.h"
+#include "model/kptask.h"
 #include "platform/kpcurrencyformatter.h"
+#include "platform/kpfilenames.h"
+#include "platform/kprecentfiles.h"
 #include "platform/preferences.h"
 #include "scheduling/kpcalendar.h"
 
-#include <QDialogButtonBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -45,6 +51,7 @@ KPFileCommands::KPFileCommands(Preferences *prefs, KPOpenProjects *projects,
     , m_projects(projects)
     , m_icons(icons)
     , m_formatter(formatter)
+    , m_recentFiles(std::make_unique<KPRecentFiles>(prefs))
 {
 }
 
@@ -66,8 +73,23 @@ void KPFileCommands::rememberOpenPaths()
     m_prefs->synchronize();
 }
 
+bool KPFileCommands::pathOpenElsewhere(const KPProject *project, const QString &path) const
+{
+    const QString wanted = canonical(path);
+    for (int i = 0; i < m_projects->count(); ++i) {
+        const KPProject *other = m_projects->at(i);
+        if (other != project && other != m_projects->fusion() && !other->saveName().isEmpty() &&
+            canonical(other->saveName()) == wanted)
+            return true;
+    }
+    return false;
+}
+
 void KPFileCommands::takeProject(KPProject *project, const QString &path)
 {
+    // A second copy of a file keeps its snapshots apart from the first's.
+    if (pathOpenElsewhere(project, path))
+        KPProjectCopies::useOwnUndoRing(*project);
     project->setSaveName(path);
     project->projectHasBeenSaved();
     project->setFormatter(std::make_shared<KPCurrencyFormatter>(*m_formatter));
@@ -90,11 +112,18 @@ KPProject *KPFileCommands::openFile(const QString &path)
         }
     }
 
-    std::unique_ptr<KPProject> read = readProjectFile(path);
-    if (!read)
+    QString error;
+    std::unique_ptr<KPProject> read = readProjectFile(path, &error);
+    if (!read) {
+        if (!error.isEmpty())
+            reportUnreadable(path, error);
         return nullptr;
+    }
     KPProject *project = read.release();
     takeProject(project, path);
+    if (m_library)
+        KPRessourcesMerge::mergeRessourcesFromProject(*m_library, *project);
+    m_recentFiles->add(path);
     m_projectPathsList.append(path);
     rememberOpenPaths();
 
@@ -113,32 +142,59 @@ KPProject *KPFileCommands::openFile(const QString &path)
 void KPFileCommands::open()
 {
     const QStringList paths =
-        openPanel ? openPanel()
-                  : QFileDialog::getOpenFileNames(m_window.data(), tr("Open"),
-                                                  m_prefs->stringForKey(key("projects path")),
-                                                  tr("Keplan Project files (*.kpp)"));
-    bool any = false;
+        openPanel
+            ? openPanel()
+            : askFilesPanel({tr("Open"), projectsFolder(), {}, {QStringLiteral("kpp")}, true});
+    if (openPaths(paths, true) > 0)
+        Q_EMIT projectsOpened();
+}
+
+void KPFileCommands::openHomeProject()
+{
+    const QStringList paths = askFilesPanel(
+        {tr("Open Home Project"), projectsFolder(), {}, {QStringLiteral("hpx")}, true});
+    if (openPaths(paths, false) > 0)
+        Q_EMIT projectsOpened();
+}
+
+int KPFileCommands::openPaths(const QStringList &paths, bool mergeLibrary)
+{
+    int taken = 0;
     for (const QString &path : paths) {
-        std::unique_ptr<KPProject> read = readProjectFile(path);
-        if (!read)
+        QString error;
+        std::unique_ptr<KPProject> read = readProjectFile(path, &error);
+        if (!read) {
+            // The other files still open.
+            if (!error.isEmpty())
+                reportUnreadable(path, error);
             continue;
+        }
         KPProject *project = read.release();
         takeProject(project, path);
+        if (mergeLibrary && m_library)
+            KPRessourcesMerge::mergeRessourcesFromProject(*m_library, *project);
+        m_recentFiles->add(path);
         m_projects->reloadFusion(project);
         Q_EMIT stylesFound(project->styles());
-        any = true;
+        ++taken;
     }
-    if (any)
-        Q_EMIT projectsOpened();
+    return taken;
 }
 
 void KPFileCommands::openFilesAtStart(const QStringList &paths, bool firstStart)
 {
-    for (const QString &path : paths) {
-        if (!openFile(path))
-            qWarning("%s", qPrintable(tr("Could not open %1").arg(path)));
+    for (const QString &path : paths)
+        openFile(path);
+    if (!paths.isEmpty())
+        return;
+    if (!firstStart) {
+        // The most recent file; one that fails leaves the list.
+        const QStringList recent = m_recentFiles->paths();
+        if (!recent.isEmpty() && !openFile(recent.first()))
+            m_recentFiles->remove(recent.first());
+        return;
     }
-    if (!paths.isEmpty() || !firstStart || !m_calendar)
+    if (!m_calendar)
         return;
     // The first start opens the sample plan, kept as an ordinary file in the
     // projects folder.
@@ -155,7 +211,7 @@ void KPFileCommands::openFilesAtStart(const QStringList &paths, bool firstStart)
     openFile(path);
 }
 
-std::unique_ptr<KPProject> KPFileCommands::readProjectFile(const QString &path)
+std::unique_ptr<KPProject> KPFileCommands::readProjectFile(const QString &path, QString *error)
 {
     KPProjectFile::ReadOptions options;
     options.services = KPProjectServices::defaults();
@@ -165,6 +221,7 @@ std::unique_ptr<KPProject> KPFileCommands::readProjectFile(const QString &path)
     KPProjectFile::ReadResult result = KPProjectFile::read(path, options);
     if (!result.ok()) {
         qWarning("Cannot open %s: %s", qPrintable(path), qPrintable(result.error));
+        *error = result.error.isEmpty() ? tr("The file is not a project.") : result.error;
         return {};
     }
     for (const QString &repair : std::as_const(result.repairs))
@@ -182,35 +239,110 @@ bool KPFileCommands::askPassword(const KPProject &project)
     if (passwordPrompt) {
         typed = passwordPrompt(project.projectName());
     } else {
-        QInputDialog dialog(m_window.data());
-        dialog.setWindowTitle(tr("Password"));
-        dialog.setLabelText(
-            tr("The project \"%1\" is protected by a password.").arg(project.projectName()));
-        dialog.setTextEchoMode(QLineEdit::Password);
-        dialog.setOkButtonText(tr("OK"));
-        dialog.setCancelButtonText(tr("Cancel"));
-        // An empty entry cannot be confirmed.
-        connect(&dialog, &QInputDialog::textValueChanged, &dialog, [&dialog](const QString &text) {
-            if (auto *box = dialog.findChild<QDialogButtonBox *>())
-                box->button(QDialogButtonBox::Ok)->setEnabled(!text.isEmpty());
-        });
-        dialog.open();
-        Q_EMIT dialog.textValueChanged(QString());
-        if (dialog.exec() == QDialog::Accepted)
-            typed = dialog.textValue();
+        // The password sheet, waited for: the files open one after another.
+        QEventLoop loop;
+        bool answered = false;
+        KPPasswordSheet::ask(m_window.data(), project.projectName(),
+                             [&](std::optional<QString> answer) {
+                                 typed = std::move(answer);
+                                 answered = true;
+                                 loop.quit();
+                             });
+        if (!answered)
+            loop.exec();
     }
     if (!typed)
         return false;
     if (KPProjectFile::passwordAccepted(project, *typed))
         return true;
-    if (wrongPasswordAlert) {
+    if (wrongPasswordAlert)
         wrongPasswordAlert();
-    } else {
-        QMessageBox box(QMessageBox::Warning, tr("Alert"), tr("Wrong password"), QMessageBox::Ok,
-                        m_window.data());
-        box.exec();
-    }
+    else
+        showAlert({tr("Alert"), tr("Wrong password"), {tr("OK")}});
     return false;
+}
+
+void KPFileCommands::reportUnreadable(const QString &path, const QString &reason)
+{
+    const QString name = QFileInfo(path).fileName();
+    showAlert({tr("Alert"),
+               tr("The file “%1” could not be opened.").arg(name) + u"\n" + reason,
+               {tr("OK")}});
+}
+
+void KPFileCommands::reportSaveFailure(const QString &path, const QString &reason)
+{
+    showAlert({tr("Alert"),
+               tr("The file “%1” could not be saved.").arg(path) + u"\n" + reason,
+               {tr("OK")}});
+}
+
+// ---- panels and alerts
+
+QString KPFileCommands::projectsFolder() const
+{
+    return m_prefs->stringForKey(key("projects path"));
+}
+
+namespace {
+
+QString nameFilter(const QStringList &types)
+{
+    if (types.isEmpty())
+        return {};
+    QStringList patterns;
+    for (const QString &type : types)
+        patterns.append(QStringLiteral("*.") + type);
+    return patterns.join(u' ');
+}
+
+} // namespace
+
+QString KPFileCommands::askSavePanel(const KPPanelRequest &request)
+{
+    QString path;
+    if (savePanel) {
+        path = savePanel(request);
+    } else {
+        QFileDialog dialog(m_window.data(), request.title, request.folder,
+                           nameFilter(request.types));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.selectFile(request.proposedName);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
+    // The extension only when the name lacks it, in any case.
+    if (!path.isEmpty() && !request.types.isEmpty())
+        path = KPFileNames::withExtension(path, request.types.first());
+    return path;
+}
+
+QStringList KPFileCommands::askFilesPanel(const KPPanelRequest &request)
+{
+    if (filesPanel)
+        return filesPanel(request);
+    QFileDialog dialog(m_window.data(), request.title, request.folder, nameFilter(request.types));
+    dialog.setFileMode(request.several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (m_window)
+        dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+int KPFileCommands::showAlert(const KPAlertText &text)
+{
+    if (alert)
+        return alert(text);
+    // The title in the box too: window titles are not shown everywhere.
+    QMessageBox box(QMessageBox::Warning, text.title, text.title, QMessageBox::NoButton,
+                    m_window.data());
+    box.setInformativeText(text.message);
+    QList<QPushButton *> buttons;
+    for (const QString &title : text.buttons)
+        buttons.append(box.addButton(title, QMessageBox::AcceptRole));
+    if (!buttons.isEmpty())
+        box.setDefaultButton(buttons.first());
+    box.exec();
+    return std::max<int>(0, int(buttons.indexOf(static_cast<QPushButton *>(box.clickedButton()))));
 }
 
 bool KPFileCommands::writeProject(KPProject &project, const QString &path)
@@ -220,6 +352,7 @@ bool KPFileCommands::writeProject(KPProject &project, const QString &path)
     const KPResult<void> written = KPProjectFile::write(project, path);
     if (!written) {
         qWarning("%s", qPrintable(written.error()));
+        reportSaveFailure(path, written.error());
         return false;
     }
     return true;
@@ -234,14 +367,18 @@ bool KPFileCommands::closeProject(bool cancellable)
         return false;
     if (project->mustBeSaved()) {
         int answer = 0;
+        const QString title = tr("\"%1\" project must be saved").arg(project->projectName());
         if (saveQuestion) {
             answer = saveQuestion(project->projectName(), cancellable);
+        } else if (alert) {
+            QStringList buttons{tr("Save"), tr("Don't save")};
+            if (cancellable)
+                buttons.append(tr("Cancel"));
+            answer = alert({title, tr("would you like to save them"), buttons});
         } else {
-            QMessageBox box(QMessageBox::Warning,
-                            tr("\"%1\" project must be saved").arg(project->projectName()),
-                            tr("would you like to save them"), QMessageBox::NoButton,
-                            m_window.data());
-            box.setText(tr("\"%1\" project must be saved").arg(project->projectName()));
+            QMessageBox box(QMessageBox::Warning, title, tr("would you like to save them"),
+                            QMessageBox::NoButton, m_window.data());
+            box.setText(title);
             box.setInformativeText(tr("would you like to save them"));
             QPushButton *saveButton = box.addButton(tr("Save"), QMessageBox::AcceptRole);
             QPushButton *dontSave = box.addButton(tr("Don't save"), QMessageBox::DestructiveRole);
@@ -255,8 +392,10 @@ bool KPFileCommands::closeProject(bool cancellable)
         }
         if (answer == 2)
             return true;
-        if (answer == 0)
-            save();
+        // A save cancelled or failed keeps the project, and stops a
+        // surrounding Close All or quit.
+        if (answer == 0 && saveProject(project) != SaveOutcome::Saved)
+            return true;
     }
     m_project.clear();
     m_projects->remove(project);
@@ -289,36 +428,159 @@ int KPFileCommands::closeAll()
     return 0;
 }
 
-void KPFileCommands::save()
+KPFileCommands::SaveOutcome KPFileCommands::save()
 {
-    KPProject *project = m_project;
-    if (!project || project == m_projects->fusion())
-        return;
-    if (project->saveName().isEmpty()) {
-        saveAs();
-        return;
-    }
-    if (writeProject(*project, project->saveName()))
-        project->projectHasBeenSaved();
+    return saveProject(m_project);
 }
 
-void KPFileCommands::saveAs()
+KPFileCommands::SaveOutcome KPFileCommands::saveProject(KPProject *project)
+{
+    if (!project || project == m_projects->fusion())
+        return SaveOutcome::Cancelled;
+    if (project->saveName().isEmpty()) {
+        QPointer<KPProject> previous = m_project;
+        m_project = project;
+        const SaveOutcome outcome = saveAs();
+        m_project = previous;
+        return outcome;
+    }
+    if (!writeProject(*project, project->saveName()))
+        return SaveOutcome::Failed;
+    project->projectHasBeenSaved();
+    return SaveOutcome::Saved;
+}
+
+KPFileCommands::SaveOutcome KPFileCommands::saveAs()
+{
+    KPProject *project = m_project;
+    if (!project || project == m_projects->fusion())
+        return SaveOutcome::Cancelled;
+    const QString path = askSavePanel(
+        {tr("Save As"), projectsFolder(), project->projectName(), {QStringLiteral("kpp")}, false});
+    if (path.isEmpty())
+        return SaveOutcome::Cancelled;
+    // A failed write keeps the previous path.
+    const QString previous = project->saveName();
+    if (pathOpenElsewhere(project, path))
+        KPProjectCopies::useOwnUndoRing(*project);
+    project->setSaveName(path);
+    if (!writeProject(*project, path)) {
+        project->setSaveName(previous);
+        return SaveOutcome::Failed;
+    }
+    project->resetTemp();
+    project->projectHasBeenSaved();
+    m_recentFiles->add(path);
+    Q_EMIT projectListChanged();
+    return SaveOutcome::Saved;
+}
+
+void KPFileCommands::saveAll()
+{
+    KPProject *shown = m_project;
+    for (int i = 0; i < m_projects->count(); ++i) {
+        KPProject *project = m_projects->at(i);
+        if (project == m_projects->fusion() || project->isLocked())
+            continue;
+        Q_EMIT showRequested(i);
+        // A failure is reported; the others are still saved.
+        saveProject(project);
+    }
+    const int index = m_projects->indexOf(shown);
+    if (index >= 0)
+        Q_EMIT showRequested(index);
+}
+
+// ---- attachments
+
+QStringList KPFileCommands::askAttachments()
+{
+    return askFilesPanel({tr("Add File"), projectsFolder(), {}, {}, true});
+}
+
+KPTask *KPFileCommands::selectedTask() const
+{
+    if (!m_project)
+        return nullptr;
+    const KPSelectedObject selected = m_project->selectedObject();
+    const auto *task = std::get_if<KPTaskPtr>(&selected);
+    return task ? task->get() : nullptr;
+}
+
+void KPFileCommands::addFileToProject()
 {
     KPProject *project = m_project;
     if (!project || project == m_projects->fusion())
         return;
-    QString path = QFileDialog::getSaveFileName(
-        m_window.data(), tr("Save As"),
-        QDir(m_prefs->stringForKey(key("projects path"))).filePath(project->projectName()),
-        tr("Keplan Project files (*.kpp)"));
-    if (path.isEmpty())
+    const QStringList paths = askAttachments();
+    if (paths.isEmpty())
         return;
-    if (!path.endsWith(QStringLiteral(".kpp")))
-        path += QStringLiteral(".kpp");
-    project->setSaveName(path);
-    project->resetTemp();
-    save();
-    Q_EMIT projectListChanged();
+    for (const QString &path : paths)
+        project->addFileToProject(path);
+    project->projectHasBeenModified();
+    Q_EMIT projectRedrawRequested();
+}
+
+void KPFileCommands::removeFileFromProject(int row)
+{
+    KPProject *project = m_project;
+    if (!project || row < 0 || row >= project->projectAttachedFiles().size())
+        return;
+    project->removeFileFromProject(row);
+    project->projectHasBeenModified();
+    Q_EMIT projectRedrawRequested();
+}
+
+void KPFileCommands::openAttachedFile(int row)
+{
+    if (m_project && row >= 0 && row < m_project->projectAttachedFiles().size())
+        openAttachment(m_project->projectAttachedFiles().at(row));
+}
+
+void KPFileCommands::addFileToTask()
+{
+    KPTask *task = selectedTask();
+    if (!task)
+        return;
+    const QStringList paths = askAttachments();
+    if (paths.isEmpty())
+        return;
+    for (const QString &path : paths)
+        task->addFileToTask(path);
+    m_project->projectHasBeenModified();
+    Q_EMIT m_project->chartNeedsRedraw();
+    Q_EMIT projectRedrawRequested();
+}
+
+void KPFileCommands::removeFileFromTask(int row)
+{
+    KPTask *task = selectedTask();
+    if (!task || row < 0 || row >= task->taskAttachedFiles().size())
+        return;
+    task->removeFileFromTask(row);
+    m_project->projectHasBeenModified();
+    Q_EMIT m_project->chartNeedsRedraw();
+    Q_EMIT projectRedrawRequested();
+}
+
+void KPFileCommands::openTaskAttachedFile(int row)
+{
+    const KPTask *task = selectedTask();
+    if (task && row >= 0 && row < task->taskAttachedFiles().size())
+        openAttachment(task->taskAttachedFiles().at(row));
+}
+
+void KPFileCommands::openAttachment(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo::exists(path)) {
+        showAlert({tr("Alert"), tr("The file “%1” cannot be found.").arg(path), {tr("OK")}});
+        return;
+    }
+    const bool opened =
+        fileOpener ? fileOpener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!opened)
+        showAlert({tr("Alert"), tr("No application could open “%1”.").arg(name), {tr("OK")}});
 }
 
 // ---- automatic saving
@@ -352,6 +614,17 @@ void KPFileCommands::stopAutoSaveTimer()
 
 void KPFileCommands::autoSave()
 {
-    if (autoSaveHandler)
+    if (autoSaveHandler) {
         autoSaveHandler();
+        return;
+    }
+    // A project never saved is left alone; a failure's alert is not
+    // stacked on another one still showing.
+    KPProject *project = m_project;
+    if (m_autoSaving || !project || project == m_projects->fusion() ||
+        project->saveName().isEmpty())
+        return;
+    m_autoSaving = true;
+    saveProject(project);
+    m_autoSaving = false;
 }

@@ -4,6 +4,7 @@
 #include "app/kpbrushheaderview.h"
 #include "app/kpcontroller.h"
 #include "app/kpeditcommands.h"
+#include "app/kpfilemenus.h"
 #include "app/kpmenutags.h"
 #include "app/kpprojectinfosview.h"
 #include "app/kpprojectlist.h"
@@ -426,6 +427,10 @@ void KPMainWindow::buildMenus()
     QAction *open = addMenuItem(file, tr("Open…"), Open);
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, c, &KPController::open);
+    const KPFileMenus::ItemMaker item = [this](QMenu *menu, const QString &title, int tag) {
+        return addMenuItem(menu, title, tag);
+    };
+    KPFileMenus::addOpenItems(file, c, item);
     file->addSeparator();
     QAction *close = addMenuItem(file, tr("Close"), Close);
     close->setShortcut(QKeySequence::Close);
@@ -436,7 +441,9 @@ void KPMainWindow::buildMenus()
     QAction *saveAs = addMenuItem(file, tr("Save As…"), SaveAs);
     saveAs->setShortcut(QKeySequence::SaveAs);
     connect(saveAs, &QAction::triggered, c, [c] { c->saveAs(); });
+    KPFileMenus::addSaveItems(file, c, item);
     file->addSeparator();
+    KPFileMenus::addExchangeMenus(file, c, item);
     markLater(addMenuItem(file, tr("Export project to image…"), ExportImage));
     markLater(addMenuItem(file, tr("Export…"), Export));
     m_exportReportItem = file->addAction(tr("Export Report as Text…"));
@@ -478,8 +485,6 @@ void KPMainWindow::buildMenus()
     connect(addMenuItem(edit, tr("Delete Resource"), DeleteRessource), &QAction::triggered, editing,
             &KPEditCommands::deleteProjectRessourcesItem);
     markLater(addMenuItem(edit, tr("Lock Task"), LockTask));
-    markLater(addMenuItem(edit, tr("Select Tasks of Resource"), SelectTasksOfRessource));
-    markLater(addMenuItem(edit, tr("Move All Tasks…"), MoveAllTasks));
     edit->addSeparator();
     QAction *prefs = addMenuItem(edit, tr("Preferences…"), KPMenuTag::Preferences);
     prefs->setMenuRole(QAction::PreferencesRole);
@@ -555,7 +560,8 @@ void KPMainWindow::buildMenus()
             &KPEditCommands::computeCriticalPath);
     connect(addMenuItem(project, tr("Clear Critical Path"), ClearCriticalPath), &QAction::triggered,
             editing, &KPEditCommands::deleteCriticalPath);
-    markLater(addMenuItem(project, tr("Add File to Project…"), AddFileToProject));
+    connect(addMenuItem(project, tr("Add File to Project…"), AddFileToProject), &QAction::triggered,
+            c->fileCommands(), &KPFileCommands::addFileToProject);
     connect(addMenuItem(project, tr("Password…"), ProjectPassword), &QAction::triggered, c,
             &KPController::projectPassword);
 

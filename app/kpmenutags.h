@@ -66,6 +66,25 @@ inline constexpr int DecreaseScale = 214;
 inline constexpr int CustomizeToolbar = 215;
 inline constexpr int SelectionInfoPanel = 216;
 
+// File menu: the recent files, home projects, imports and exports. The two
+// iCalendar exports keep the tags their rules go by.
+inline constexpr int ExportIcalRessource = SelectTasksOfRessource;
+inline constexpr int ExportIcalAllTasks = MoveAllTasks;
+inline constexpr int OpenRecent = 220;
+inline constexpr int OpenHomeProject = 221;
+inline constexpr int SaveAll = 222;
+inline constexpr int CloseAll = 223;
+inline constexpr int ImportMspdi = 224;
+inline constexpr int ImportMpx = 225;
+inline constexpr int ImportKpm = 226;
+inline constexpr int ImportHpf = 227;
+inline constexpr int ExportTaskToCalendar = 228;
+inline constexpr int ExportText = 229;
+inline constexpr int ExportOwnXml = 230;
+inline constexpr int ExportMspdi = 231;
+inline constexpr int ExportRessources = 232;
+inline constexpr int ClearRecent = 233;
+
 // The view a view-mode item's tag stands for, and back.
 constexpr View viewForTag(int tag)
 {

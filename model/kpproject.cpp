@@ -1,5 +1,6 @@
 #include "model/kpproject.h"
 
+#include "model/kpprojectcopies.h"
 #include "model/kpressourceicons.h"
 #include "model/kpressourcewalk.h"
 #include "model/kpscheduler.h"
@@ -550,7 +551,8 @@ quint64 KPProject::stableHash(const QString &text)
 
 QString KPProject::snapshotKey() const
 {
-    return QString::number(stableHash(m_saveName.isEmpty() ? m_tmpSaveName : m_saveName));
+    const bool ownKey = m_saveName.isEmpty() || KPProjectCopies::hasOwnUndoRing(*this);
+    return QString::number(stableHash(ownKey ? m_tmpSaveName : m_saveName));
 }
 
 void KPProject::updateSnapshotKey()
@@ -578,6 +580,10 @@ void KPProject::continueUndoRing(KPProject &replaced)
     replaced.m_undoRing->disconnect(&replaced);
     std::swap(m_undoRing, replaced.m_undoRing);
     m_tmpSaveName = replaced.m_tmpSaveName;
+    const QVariant ownRing = property(KPProjectCopies::kOwnUndoRingProperty);
+    setProperty(KPProjectCopies::kOwnUndoRingProperty,
+                replaced.property(KPProjectCopies::kOwnUndoRingProperty));
+    replaced.setProperty(KPProjectCopies::kOwnUndoRingProperty, ownRing);
     connectUndoRing();
     replaced.connectUndoRing();
 }

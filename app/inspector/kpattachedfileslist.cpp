@@ -21,9 +21,16 @@ KPAttachedFilesList::KPAttachedFilesList(QWidget *parent)
     m_remove = new QPushButton(QStringLiteral("-"));
     for (QPushButton *button : {m_add, m_remove}) {
         button->setFixedSize(24, 20);
-        button->setEnabled(false);
         buttons->addWidget(button);
     }
+    m_remove->setEnabled(false);
+    connect(m_add, &QPushButton::clicked, this, &KPAttachedFilesList::addRequested);
+    connect(m_remove, &QPushButton::clicked, this,
+            [this] { Q_EMIT removeRequested(m_list->currentRow()); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { Q_EMIT openRequested(m_list->row(item)); });
+    connect(m_list, &QListWidget::currentRowChanged, this,
+            [this](int row) { m_remove->setEnabled(row >= 0); });
     buttons->addStretch(1);
     layout->addLayout(buttons);
 }

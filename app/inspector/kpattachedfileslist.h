@@ -6,7 +6,7 @@ class QListWidget;
 class QPushButton;
 
 // The attached files of a project or a task: the list, and the add and
-// remove buttons, shown but not wired yet (the file commands will).
+// remove buttons; the file commands answer its requests.
 class KPAttachedFilesList : public QWidget
 {
     Q_OBJECT
@@ -16,6 +16,12 @@ public:
 
     void setPaths(const QStringList &paths);
     QListWidget *list() const { return m_list; }
+
+Q_SIGNALS:
+    void addRequested();
+    // The selected row is to go, or to open (double-click).
+    void removeRequested(int row);
+    void openRequested(int row);
 
 private:
     QListWidget *m_list = nullptr;

@@ -16,6 +16,7 @@ int takeCalendarShots(KPController &controller, const QString &out);
 int takePertShots(KPController &controller, QMainWindow *window, const QString &out);
 int takeSheetShots(KPController &controller, const QString &out);
 int takeLoadShots(KPController &controller, const QString &out);
+int takeFileShots(KPController &controller, const QString &out);
 
 int main(int argc, char *argv[])
 {
@@ -72,5 +73,6 @@ int main(int argc, char *argv[])
     failures += takePertShots(controller, window, out);
     failures += takeSheetShots(controller, out);
     failures += takeLoadShots(controller, out);
+    failures += takeFileShots(controller, out);
     return failures == 0 ? 0 : 1;
 }

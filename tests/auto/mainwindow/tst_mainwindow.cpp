@@ -116,6 +116,7 @@ private:
                 std::make_unique<KPController>(std::make_unique<Preferences>(prefsPath()), env);
             // No modal question may stop a test.
             c->fileCommands()->saveQuestion = [](const QString &, bool) { return 1; };
+            c->fileCommands()->alert = [](const KPAlertText &) { return 0; };
             c->quitAnywayQuestion = [](const QString &) { return true; };
             c->start();
             c->closeFirstTimeWindow();
@@ -276,8 +277,10 @@ private Q_SLOTS:
         }
         auto later = account.started();
         QVERIFY(!later->firstTimeLaunch());
+        // A later start without files reopens the most recent one.
         later->openFilesAtStart({});
-        QVERIFY(!later->openedProject());
+        QVERIFY(later->openedProject());
+        QCOMPARE(later->openedProject()->saveName(), samplePath);
     }
 
     void switchesViewModes_data()
