@@ -18,7 +18,7 @@ set(KP_LAYERS
   "views gantt"
   # The windows of the shell, each folder a part of the main window.
   "app/calendars gantt"
-  "app/sheets gantt"
+  "app/sheets app/calendars gantt"
   "app/contacts gantt"
   "app/inspector app/calendars app/sheets app/contacts gantt"
   "app app/inspector app/calendars app/sheets app/contacts views gantt exchange/gui publishing exchange")

@@ -3,13 +3,13 @@
 #include "app/calendars/kpdatefield.h"
 #include "app/calendars/kpdatepickers.h"
 #include "app/inspector/kpalertpage.h"
-#include "app/inspector/kpcolorwell.h"
 #include "app/inspector/kpmilestonepage.h"
 #include "app/inspector/kpprocesspage.h"
 #include "app/inspector/kpprojectpage.h"
 #include "app/inspector/kpressourceinfosview.h"
 #include "app/inspector/kpressourcepage.h"
 #include "app/inspector/kptaskpage.h"
+#include "app/sheets/kpcolorwell.h"
 #include "model/kpproject.h"
 
 #include <QApplication>

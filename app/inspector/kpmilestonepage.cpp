@@ -1,8 +1,8 @@
 #include "app/inspector/kpmilestonepage.h"
 
 #include "app/calendars/kpdatefield.h"
-#include "app/inspector/kpcolorwell.h"
 #include "app/inspector/kpvalidatebuttons.h"
+#include "app/sheets/kpcolorwell.h"
 #include "model/kpdatecheck.h"
 #include "model/kpproject.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/calendars/kpdatefield.h"
 #include "app/inspector/kpattachedfileslist.h"
-#include "app/inspector/kpcolorwell.h"
 #include "app/inspector/kpvalidatebuttons.h"
+#include "app/sheets/kpcolorwell.h"
 #include "model/kpdatecheck.h"
 #include "model/kpproject.h"
 #include "model/kpressourceticks.h"

@@ -1,7 +1,7 @@
 #include "app/sheets/kpnewprojectsheet.h"
 
 #include "app/calendars/kpdatefield.h"
-#include "app/inspector/kpcolorwell.h"
+#include "app/sheets/kpcolorwell.h"
 #include "model/kpdatecheck.h"
 #include "model/kpoccurrences.h"
 #include "model/kpproject.h"

@@ -1,13 +1,13 @@
 // Pictures of the new-item sheets, the delete confirmation and the alert
 // detail window, on the sample project.
 
+#include "app/kpalertcommands.h"
 #include "app/kpcontroller.h"
 #include "app/kpeditcommands.h"
-#include "app/sheets/kpalertcommands.h"
+#include "app/kpnewitemcommands.h"
 #include "app/sheets/kpitemsheet.h"
 #include "app/sheets/kpnewalertsheet.h"
 #include "app/sheets/kpnewgroupsheet.h"
-#include "app/sheets/kpnewitemcommands.h"
 #include "app/sheets/kpnewmilestonesheet.h"
 #include "app/sheets/kpnewprocesssheet.h"
 #include "app/sheets/kpnewprojectsheet.h"

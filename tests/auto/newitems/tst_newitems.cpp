@@ -2,15 +2,15 @@
 // with its main window (offscreen).
 
 #include "app/calendars/kpdatefield.h"
+#include "app/kpalertcommands.h"
 #include "app/kpcontroller.h"
 #include "app/kpeditcommands.h"
 #include "app/kpfilecommands.h"
 #include "app/kpmainwindow.h"
 #include "app/kpmenutags.h"
-#include "app/sheets/kpalertcommands.h"
+#include "app/kpnewitemcommands.h"
 #include "app/sheets/kpnewalertsheet.h"
 #include "app/sheets/kpnewgroupsheet.h"
-#include "app/sheets/kpnewitemcommands.h"
 #include "app/sheets/kpnewmilestonesheet.h"
 #include "app/sheets/kpnewprocesssheet.h"
 #include "app/sheets/kpnewprojectsheet.h"

@@ -1,4 +1,4 @@
-#include "app/sheets/kpalertcommands.h"
+#include "app/kpalertcommands.h"
 
 #include "app/inspector/kpinspector.h"
 #include "app/inspector/kpprojectpage.h"

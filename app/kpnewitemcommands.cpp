@@ -1,4 +1,4 @@
-#include "app/sheets/kpnewitemcommands.h"
+#include "app/kpnewitemcommands.h"
 
 #include "app/inspector/kpinspector.h"
 #include "app/inspector/kpprojectpage.h"

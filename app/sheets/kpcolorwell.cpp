@@ -1,4 +1,4 @@
-#include "app/inspector/kpcolorwell.h"
+#include "app/sheets/kpcolorwell.h"
 
 #include <QColorDialog>
 
