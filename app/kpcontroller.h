@@ -57,7 +57,7 @@ class QWidget;
 // navigation, scale), KPViewSwitcher (view mode, panes, display options),
 // KPPertController and KPReportController (the PERT and report pages) and
 // KPCommandRules (what menus and toolbar enable). It keeps the project
-// shown and the rows shared by the outline and the chart. New parts follow
+// shown and the rows shared by the outline and the chart. New features follow
 // the same pattern: a class of their own, made and connected here.
 class KPController : public QObject
 {

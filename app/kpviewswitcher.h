@@ -25,8 +25,8 @@ public:
     // The preferences and the open projects must outlive the switcher.
     KPViewSwitcher(Preferences *prefs, KPOpenProjects *projects, QObject *parent = nullptr);
 
-    // The window and the parts of it the views act on; until then only the
-    // state changes.
+    // The window, ruler and time navigation the views act on; until they
+    // are set only the state changes.
     void setWindow(KPMainWindow *window, KPCalendar *calendar, KPTimeNavigator *time);
     // The project shown (none: no global project either).
     void setProject(KPProject *project);

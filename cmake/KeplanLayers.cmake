@@ -16,7 +16,7 @@ set(KP_LAYERS
   "gantt ganttlayout"
   # The views beside the chart: PERT, report, the alerts of a day.
   "views gantt"
-  # The windows of the shell, each folder a part of the main window.
+  # The windows of the shell, each folder one piece of the main window.
   "app/calendars gantt"
   "app/sheets app/calendars gantt"
   "app/contacts gantt"

@@ -77,16 +77,16 @@ std::optional<KPRessourcesMimeData::Payload> KPRessourcesMimeData::read(const QM
 
 QString KPRessourcesMimeData::description(const KPRessourceRecord &record)
 {
-    QStringList parts;
-    parts << QStringLiteral("Name = \"%1\"").arg(record.name());
+    QStringList fields;
+    fields << QStringLiteral("Name = \"%1\"").arg(record.name());
     if (const KPRessourceList *childs = record.childs())
-        parts << QStringLiteral("Childs = %1").arg(childs->size());
+        fields << QStringLiteral("Childs = %1").arg(childs->size());
     const QVariantMap &values = record.values();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         // The icon is an image: its bytes say nothing as text.
         if (it.key() == u"Name" || it.key() == u"Icon")
             continue;
-        parts << QStringLiteral("%1 = %2").arg(it.key(), it.value().toString());
+        fields << QStringLiteral("%1 = %2").arg(it.key(), it.value().toString());
     }
-    return u'{' + parts.join(QStringLiteral("; ")) + u'}';
+    return u'{' + fields.join(QStringLiteral("; ")) + u'}';
 }

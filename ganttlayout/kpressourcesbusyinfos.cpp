@@ -78,14 +78,14 @@ KPRessourcesBusyInfos::minusInfos(const KPRessourcesBusyInfos &other) const
     const CalendarDate &e = m_endDate;
     const CalendarDate &b2 = other.m_beginDate;
     const CalendarDate &e2 = other.m_endDate;
-    QList<KPRessourcesBusyInfos> parts;
+    QList<KPRessourcesBusyInfos> pieces;
     if (e < b2 || e2 < b)
-        return parts;
+        return pieces;
     if (b < b2)
-        parts.append(KPRessourcesBusyInfos(b, b2.addDays(-1), m_projects));
+        pieces.append(KPRessourcesBusyInfos(b, b2.addDays(-1), m_projects));
     if (e2 < e)
-        parts.append(KPRessourcesBusyInfos(e2.addDays(1), e, m_projects));
-    return parts;
+        pieces.append(KPRessourcesBusyInfos(e2.addDays(1), e, m_projects));
+    return pieces;
 }
 
 QString KPRessourcesBusyInfos::toolTip() const

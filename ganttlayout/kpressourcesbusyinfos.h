@@ -58,7 +58,7 @@ public:
     // Both sets over the common days; nullopt when the days do not meet.
     std::optional<KPRessourcesBusyInfos>
     intersectWithInfos(const KPRessourcesBusyInfos &other) const;
-    // The days of this period the other does not cover (0, 1 or 2 parts).
+    // The days of this period the other does not cover (0, 1 or 2 periods).
     QList<KPRessourcesBusyInfos> minusInfos(const KPRessourcesBusyInfos &other) const;
 
     QRectF bounds() const { return m_bounds; }

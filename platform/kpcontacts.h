@@ -30,7 +30,8 @@ struct KPContact
     QByteArray photo;
     // The card file the contact came from.
     QString cardPath;
-    // The parts of the structured name, matched like the full name.
+    // Given and family names from the structured name (N), matched like the
+    // full name.
     QString givenName;
     QString familyName;
 };

@@ -102,11 +102,11 @@ std::optional<ContentLine> parseLine(const QString &line)
     return result;
 }
 
-// A structured value split at the ';' that are not escaped, each part
+// A structured value split at the ';' that are not escaped, each component
 // unescaped.
 QStringList components(const QString &value)
 {
-    QStringList parts;
+    QStringList fields;
     QString current;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value.at(i);
@@ -114,14 +114,14 @@ QStringList components(const QString &value)
             current += c;
             current += value.at(++i);
         } else if (c == u';') {
-            parts.append(KPVCard::unescape(current));
+            fields.append(KPVCard::unescape(current));
             current.clear();
         } else {
             current += c;
         }
     }
-    parts.append(KPVCard::unescape(current));
-    return parts;
+    fields.append(KPVCard::unescape(current));
+    return fields;
 }
 
 QByteArray decodeBase64(QStringView text)
@@ -180,9 +180,9 @@ void apply(const ContentLine &line, KPContact &contact)
     if (name == u"FN") {
         contact.fullName = KPVCard::unescape(line.value).trimmed();
     } else if (name == u"N") {
-        const QStringList parts = components(line.value);
-        contact.familyName = parts.value(0).trimmed();
-        contact.givenName = parts.value(1).trimmed();
+        const QStringList fields = components(line.value);
+        contact.familyName = fields.value(0).trimmed();
+        contact.givenName = fields.value(1).trimmed();
     } else if (name == u"EMAIL") {
         const QString email = stripPrefix(KPVCard::unescape(line.value).trimmed(), u"mailto:");
         if (!email.isEmpty())
@@ -203,15 +203,15 @@ void apply(const ContentLine &line, KPContact &contact)
     } else if (name == u"ADR") {
         if (!contact.street.isEmpty() || !contact.city.isEmpty() || !contact.country.isEmpty())
             return;
-        const QStringList parts = components(line.value);
+        const QStringList fields = components(line.value);
         // post office box; extended address; street; locality; region;
         // postal code; country
-        contact.street = parts.value(2).trimmed();
+        contact.street = fields.value(2).trimmed();
         if (contact.street.isEmpty())
-            contact.street = parts.value(1).trimmed();
-        contact.city = parts.value(3).trimmed();
-        contact.state = parts.value(4).trimmed();
-        contact.country = parts.value(6).trimmed();
+            contact.street = fields.value(1).trimmed();
+        contact.city = fields.value(3).trimmed();
+        contact.state = fields.value(4).trimmed();
+        contact.country = fields.value(6).trimmed();
     } else if (name == u"PHOTO") {
         if (contact.photo.isEmpty())
             contact.photo = decodePhoto(line);

@@ -37,7 +37,7 @@ public:
     int day() const { return m_day; }
     int month() const { return m_month; }
     int year() const { return m_year; }
-    // Each keeps the other parts and clamps the day to the month's length.
+    // Each keeps the other fields and clamps the day to the month's length.
     void setDay(int day);
     void setMonth(int month);
     void setYear(int year);

@@ -28,7 +28,7 @@ public:
     const std::optional<KPContact> &contact() const { return m_contact; }
 
     // "mailto:" with the whole address percent-encoded, so that "?", "&",
-    // "#" and the like stay part of the recipient and add no header.
+    // "#" and the like stay inside the recipient and add no header.
     static QUrl mailtoUrl(const QString &address);
 
 public Q_SLOTS:

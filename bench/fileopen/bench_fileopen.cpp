@@ -160,7 +160,7 @@ int main(int argc, char **argv)
     KPProjectFile::ReadOptions options;
     options.services = services;
     KPProjectFile::ReadResult read = KPProjectFile::read(path, options);
-    // The part of the open that writes the first undo snapshot.
+    // What opening spends on writing the first undo snapshot.
     const double snapshotMs = medianMs(runs,
                                        [&] {
                                            read.project->projectHasBeenModified();

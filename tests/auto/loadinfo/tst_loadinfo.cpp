@@ -111,12 +111,12 @@ QString tst_LoadInfo::save(const QString &name, const QStringList &resources,
     }
     KPTaskList list;
     for (const QString &t : tasks) {
-        const QStringList parts = t.split(u':');
+        const QStringList fields = t.split(u':');
         auto task = KPTask::create(QStringLiteral("T%1").arg(list.size()));
-        task->storeBeginDate(day(parts[1].toInt()));
-        task->storeEndDate(day(parts[1].toInt()).withTime(23, 59, 0));
-        task->setDuration(parts[2].toInt());
-        task->addRessource(records.value(parts[0]), 0);
+        task->storeBeginDate(day(fields[1].toInt()));
+        task->storeEndDate(day(fields[1].toInt()).withTime(23, 59, 0));
+        task->setDuration(fields[2].toInt());
+        task->addRessource(records.value(fields[0]), 0);
         list.append(task);
     }
     project.setProjectTasks(list);

@@ -78,7 +78,7 @@ public:
 };
 
 // The merge as a literal sequence of pairwise passes: intersect every pair,
-// keep the parts each leaves of the other, until no two periods meet.
+// keep what each leaves uncovered of the other, until no two periods meet.
 inline QList<KPRessourcesBusyInfos> literalMerge(QList<KPRessourcesBusyInfos> list)
 {
     bool overlapped = true;

@@ -110,11 +110,12 @@ void tst_RessourcesLoad::gather()
 
     LoadFixture f;
     QHash<QString, KPRessourceRecordPtr> records;
-    for (const QString &spec : projectResources) {
-        const int project = spec.section(u':', 0, 0).toInt();
+    for (const QString &entry : projectResources) {
+        const int project = entry.section(u':', 0, 0).toInt();
         while (f.projects.size() <= project)
             f.addProject(QStringLiteral("P%1").arg(f.projects.size()));
-        records.insert(spec, LoadFixture::addResource(f.projects[project], spec.section(u':', 1)));
+        records.insert(entry,
+                       LoadFixture::addResource(f.projects[project], entry.section(u':', 1)));
     }
     int n = 0;
     for (const TaskRow &row : tasks) {
@@ -228,7 +229,7 @@ void tst_RessourcesLoad::minusInfos_data()
     QTest::addColumn<int>("e");
     QTest::addColumn<int>("b2");
     QTest::addColumn<int>("e2");
-    QTest::addColumn<QString>("parts");
+    QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("common");
     QTest::newRow("apart") << 1 << 3 << 5 << 6 << ""
                            << "";
@@ -250,7 +251,7 @@ void tst_RessourcesLoad::minusInfos()
     QFETCH(int, e);
     QFETCH(int, b2);
     QFETCH(int, e2);
-    QFETCH(QString, parts);
+    QFETCH(QString, expected);
     QFETCH(QString, common);
     const auto t1 = KPTask::create(QStringLiteral("a"));
     const auto t2 = KPTask::create(QStringLiteral("b"));
@@ -263,7 +264,7 @@ void tst_RessourcesLoad::minusInfos()
         QCOMPARE(p.projects().size(), 1);
         texts.append(QStringLiteral("%1-%2").arg(p.beginDate().day()).arg(p.endDate().day()));
     }
-    QCOMPARE(texts.join(u' '), parts);
+    QCOMPARE(texts.join(u' '), expected);
     const auto both = one.intersectWithInfos(other);
     QCOMPARE(both ? QStringLiteral("%1-%2").arg(both->beginDate().day()).arg(both->endDate().day())
                   : QString(),

@@ -41,11 +41,11 @@ KPRessourceList parse(const QString &text)
 
 QString dump(const KPRessourceList &list)
 {
-    QStringList parts;
+    QStringList names;
     for (const KPRessourceRecordPtr &r : list) {
-        parts << (r->isGroup() ? r->name() + u'[' + dump(*r->childs()) + u']' : r->name());
+        names << (r->isGroup() ? r->name() + u'[' + dump(*r->childs()) + u']' : r->name());
     }
-    return parts.join(u',');
+    return names.join(u',');
 }
 
 KPRessourceRecordPtr find(const KPRessourceList &list, const QString &name)

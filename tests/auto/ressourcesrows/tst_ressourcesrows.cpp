@@ -27,10 +27,10 @@ KPRessourceRecordPtr resource(const QString &name)
 
 QString dump(const KPRessourceList &list)
 {
-    QStringList parts;
+    QStringList names;
     for (const KPRessourceRecordPtr &r : list)
-        parts << (r->isGroup() ? r->name() + u'[' + dump(*r->childs()) + u']' : r->name());
-    return parts.join(u',');
+        names << (r->isGroup() ? r->name() + u'[' + dump(*r->childs()) + u']' : r->name());
+    return names.join(u',');
 }
 
 // The pane on a project "P": Nobody, Team[Ann, Sub[Sam], Zoe], Bob, with a
