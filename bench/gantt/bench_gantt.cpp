@@ -14,6 +14,7 @@
 //
 // bench_gantt [--dump DIR] writes pictures of the chart with its ruler.
 
+#include "bench/benchtiming.h"
 #include "ganttfixture.h"
 #include "projectbuilder.h"
 #include "referencelayout.h"
@@ -37,35 +38,6 @@
 #include <vector>
 
 namespace {
-
-// CPU time of this thread: the machine may be busy with other work, which
-// wall-clock time would count.
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// The fastest of n runs (CPU time, in milliseconds): the least disturbed by
-// whatever else the machine is doing. The median is kept beside it.
-struct Timing
-{
-    double best = 0;
-    double median = 0;
-};
-
-Timing timeRuns(int n, const std::function<void()> &call)
-{
-    std::vector<double> samples;
-    for (int i = 0; i < n; ++i) {
-        const double t0 = cpuMs();
-        call();
-        samples.push_back(cpuMs() - t0);
-    }
-    std::sort(samples.begin(), samples.end());
-    return {samples.front(), samples[samples.size() / 2]};
-}
 
 double median(int n, const std::function<void()> &call)
 {

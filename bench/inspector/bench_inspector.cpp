@@ -8,6 +8,7 @@
 //    tree), answers checked equal.
 // Times are the thread's CPU time: the best of several runs and the median.
 
+#include "bench/benchtiming.h"
 #include "projectbuilder.h"
 
 #include "app/inspector/kpinspector.h"
@@ -26,31 +27,6 @@
 #include <vector>
 
 namespace {
-
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-struct Timing
-{
-    double best = 0;
-    double median = 0;
-};
-
-Timing timeRuns(int n, const std::function<void()> &call)
-{
-    std::vector<double> samples;
-    for (int i = 0; i < n; ++i) {
-        const double t0 = cpuMs();
-        call();
-        samples.push_back(cpuMs() - t0);
-    }
-    std::sort(samples.begin(), samples.end());
-    return {samples.front(), samples[samples.size() / 2]};
-}
 
 // The first way: every library resource asks the project's tree.
 void referenceTicks(KPRessourcesTree &library, const KPProject &project)

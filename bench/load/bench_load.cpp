@@ -7,6 +7,7 @@
 // Times are the thread's CPU time, the best of several runs (and their
 // median), in milliseconds.
 
+#include "bench/benchtiming.h"
 #include "loadfixture.h"
 
 #include "gantt/kpprojectview.h"
@@ -24,31 +25,6 @@
 #include <vector>
 
 namespace {
-
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-struct Timing
-{
-    double best = 0;
-    double median = 0;
-};
-
-Timing timeRuns(int n, const std::function<void()> &call)
-{
-    std::vector<double> samples;
-    for (int i = 0; i < n; ++i) {
-        const double start = cpuMs();
-        call();
-        samples.push_back(cpuMs() - start);
-    }
-    std::sort(samples.begin(), samples.end());
-    return {samples.front(), samples[samples.size() / 2]};
-}
 
 // Tasks of 1 to 10 days spread over `days`, each on one of `resources`
 // resources, in two projects.
