@@ -2,8 +2,11 @@
 
 #include "app/calendars/kpdatefield.h"
 #include "app/calendars/kpdatepickers.h"
+#include "model/kptask.h"
 #include "platform/preferences.h"
+#include "scheduling/kpcalendar.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -63,6 +66,36 @@ KPDateField *KPItemSheet::makeDateField(int tag, const QString &objectName)
     if (m_context.datePickers)
         m_context.datePickers->attach(field);
     return field;
+}
+
+KPItemSheet::ScheduleFields KPItemSheet::addScheduleFields(int beginTag, int endTag)
+{
+    ScheduleFields fields;
+    fields.begin = makeDateField(beginTag, QStringLiteral("beginField"));
+    m_form->addRow(tr("Begin date:"), fields.begin);
+    fields.type = new QComboBox(this);
+    fields.type->setObjectName(QStringLiteral("typeChoice"));
+    fields.type->addItems({tr("duration"), tr("end date")});
+    m_form->addRow(tr("Type:"), fields.type);
+    fields.duration = new QLineEdit(this);
+    fields.duration->setObjectName(QStringLiteral("durationField"));
+    m_form->addRow(tr("Duration:"), fields.duration);
+    fields.end = makeDateField(endTag, QStringLiteral("endField"));
+    m_form->addRow(tr("End date:"), fields.end);
+    return fields;
+}
+
+void KPItemSheet::setSchedule(KPTask &task, const CalendarDate &begin, qint64 days,
+                              const std::optional<CalendarDate> &end, const KPCalendar &calendar)
+{
+    task.setBeginDate(begin, false);
+    if (end) {
+        task.setEndDate(*end);
+        task.setDuration(calendar.workingDaysNumberBetween(begin, *end));
+    } else {
+        task.setDuration(int(days - 1));
+        task.setEndDate(calendar.endDateWithBeginDate(begin, int(days - 1)));
+    }
 }
 
 void KPItemSheet::showAlert(const QString &message)

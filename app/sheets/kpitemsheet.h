@@ -4,10 +4,15 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class CalendarDate;
+class KPCalendar;
 class KPDateField;
 class KPDatePickers;
+class KPTask;
 class Preferences;
+class QComboBox;
 class QFormLayout;
 class QLineEdit;
 class QPushButton;
@@ -46,6 +51,20 @@ protected:
     QString dateFormat() const;
     // A date field in the date format, with the pop-up calendar for `tag`.
     KPDateField *makeDateField(int tag, const QString &objectName);
+    // A task's or a process's schedule in the form: the begin date, the
+    // choice between "duration" and "end date", the duration, the end date.
+    struct ScheduleFields
+    {
+        KPDateField *begin = nullptr;
+        QComboBox *type = nullptr;
+        QLineEdit *duration = nullptr;
+        KPDateField *end = nullptr;
+    };
+    ScheduleFields addScheduleFields(int beginTag, int endTag);
+    // The begin date, then from a duration (days as typed, at least 1) the
+    // end date, or from an end date the working days between.
+    static void setSchedule(KPTask &task, const CalendarDate &begin, qint64 days,
+                            const std::optional<CalendarDate> &end, const KPCalendar &calendar);
     void showAlert(const QString &message);
     QFormLayout *form() const { return m_form; }
     const KPSheetContext &context() const { return m_context; }

@@ -18,17 +18,11 @@ KPNewProcessSheet::KPNewProcessSheet(const KPSheetContext &context, const KPCale
 {
     setObjectName(QStringLiteral("newProcessSheet"));
     setWindowTitle(tr("New Process"));
-    m_begin = makeDateField(10, QStringLiteral("beginField"));
-    form()->addRow(tr("Begin date:"), m_begin);
-    m_type = new QComboBox(this);
-    m_type->setObjectName(QStringLiteral("typeChoice"));
-    m_type->addItems({tr("duration"), tr("end date")});
-    form()->addRow(tr("Type:"), m_type);
-    m_duration = new QLineEdit(this);
-    m_duration->setObjectName(QStringLiteral("durationField"));
-    form()->addRow(tr("Duration:"), m_duration);
-    m_end = makeDateField(11, QStringLiteral("endField"));
-    form()->addRow(tr("End date:"), m_end);
+    const ScheduleFields schedule = addScheduleFields(10, 11);
+    m_begin = schedule.begin;
+    m_type = schedule.type;
+    m_duration = schedule.duration;
+    m_end = schedule.end;
     resize(340, 220);
     connect(m_type, &QComboBox::activated, this, &KPNewProcessSheet::switchNewProcessType);
     connect(this, &QDialog::finished, this, &KPNewProcessSheet::clearFields);
@@ -94,15 +88,8 @@ bool KPNewProcessSheet::validate()
     }
 
     const KPTaskPtr task = KPTask::create(name, context().preferences);
-    task->setBeginDate(*begin, false);
-    if (byDuration) {
-        task->setDuration(days - 1);
-        // A process made from a duration gets its end date too.
-        task->setEndDate(m_calendar->endDateWithBeginDate(*begin, int(days - 1)));
-    } else {
-        task->setEndDate(*end);
-        task->setDuration(m_calendar->workingDaysNumberBetween(*begin, *end));
-    }
+    // A process made from a duration gets its end date too.
+    setSchedule(*task, *begin, days, end, *m_calendar);
     task->setType(KPTask::ProcessType);
     task->setColor(KPColor{0.0, 0.0, 0.0, 1.0});
     project->addTaskToProject(task);

@@ -22,17 +22,11 @@ KPNewTaskSheet::KPNewTaskSheet(const KPSheetContext &context, const KPCalendar *
 {
     setObjectName(QStringLiteral("newTaskSheet"));
     setWindowTitle(tr("New Task"));
-    m_begin = makeDateField(3, QStringLiteral("beginField"));
-    form()->addRow(tr("Begin date:"), m_begin);
-    m_type = new QComboBox(this);
-    m_type->setObjectName(QStringLiteral("typeChoice"));
-    m_type->addItems({tr("duration"), tr("end date")});
-    form()->addRow(tr("Type:"), m_type);
-    m_duration = new QLineEdit(this);
-    m_duration->setObjectName(QStringLiteral("durationField"));
-    form()->addRow(tr("Duration:"), m_duration);
-    m_end = makeDateField(9, QStringLiteral("endField"));
-    form()->addRow(tr("End date:"), m_end);
+    const ScheduleFields schedule = addScheduleFields(3, 9);
+    m_begin = schedule.begin;
+    m_type = schedule.type;
+    m_duration = schedule.duration;
+    m_end = schedule.end;
     m_color = new KPColorWell(this);
     m_color->setObjectName(QStringLiteral("colorWell"));
     m_color->setColor(KPColor{0.4, 0.6, 0.9, 1.0});
@@ -154,14 +148,7 @@ bool KPNewTaskSheet::validate()
     project->suspendSnapshots();
     for (const CalendarDate &date : begins) {
         const KPTaskPtr task = KPTask::create(name, context().preferences);
-        task->setBeginDate(date, false);
-        if (byDuration) {
-            task->setDuration(days - 1);
-            task->setEndDate(m_calendar->endDateWithBeginDate(date, int(days - 1)));
-        } else {
-            task->setEndDate(*end);
-            task->setDuration(m_calendar->workingDaysNumberBetween(date, *end));
-        }
+        setSchedule(*task, date, days, end, *m_calendar);
         if (m_color->color())
             task->setColor(m_color->color());
         task->setTaskStyle(style);
